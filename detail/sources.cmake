@@ -1,0 +1,1 @@
+# sources of the detail window are added to theme_app here

@@ -1,0 +1,242 @@
+#pragma once
+// The control kit: one host per window draws the whole window (background picture, title bar,
+// controls) and reports clicks and hovers on its controls to the window's routines.
+//
+// Each operation takes its arguments in the kit's fixed order; the option records below list
+// them in that order with the kit's defaults, so an argument left out (not named in a
+// designated initializer) takes the default. Every setter and create may be called from any
+// thread: the value is stored in the control under its host's lock and the host repaints on
+// the window's thread. EditText(text) is the exception: it is carried out on the window's
+// thread and waits for it.
+//
+// Colours are 0xAARRGGBB. Fonts: sizes in pixels, style 1 bold, 0 regular; an empty face is
+// the kit's default face (宋体 where installed, else the system's face), 12 pixels.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "runtime/text.h"
+
+namespace kit {
+
+using rt::Bytes;
+using rt::Text;
+using Argb = uint32_t;
+
+// 0xAARRGGBB from a Windows COLORREF (0x00BBGGRR) and an alpha.
+constexpr Argb ToArgb(uint32_t colorref, uint32_t alpha = 255) {
+  return (alpha & 0xFFu) << 24 | (colorref & 0xFFu) << 16 | (colorref & 0xFF00u) |
+         (colorref >> 16 & 0xFFu);
+}
+
+// Prepares the kit (default font, the edit boxes' shared context menu); once, before any host.
+void InitKit();
+
+// Type codes passed to the click and hover routines.
+enum TypeCode : int {
+  kNone = 0,
+  kTitleBarButton = 1,
+  kTextButton = 2,
+  kLabelType = 3,
+  kPictureBoxType = 4,
+  kPictureButtonType = 6,
+  kEditType = 9,
+};
+
+// (host window, control identity, wParam, lParam, type code)
+using Callback = void (*)(int host_window, int control_id, int wparam, int lparam, int type_code);
+
+// Title-bar flags.
+enum TitleFlags : int {
+  kTitleIcon = 1,
+  kTitleText = 2,
+  kTitleClose = 4,
+  kTitleMaximise = 8,
+  kTitleMinimise = 0x10,
+  kTitleExtraButton = 0x40,
+};
+
+struct Margins {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct HostSettings {
+  int window = 0;
+  Bytes background_picture;
+  std::optional<Argb> background_colour;  // left out: the picture's average colour
+  int title_flags = kTitleIcon | kTitleText | kTitleClose;
+  int opacity = 255;
+  int background_mode = 1;  // 1 stretched
+  int corner_roundness = 0;
+  int animated_states = 0;
+  int resizable = 0;
+  int drag_anywhere = 1;
+  int blur_behind = 0;
+  Margins nine_grid = {};
+  int owner = 0;
+};
+
+class HostImpl;
+class ControlImpl;
+
+class ExHost {
+ public:
+  ExHost();
+  ~ExHost();
+  ExHost(const ExHost&) = delete;
+  ExHost& operator=(const ExHost&) = delete;
+
+  // Takes over the window; false when the handle is not a window or already has a host.
+  // A host attached again after its earlier window closed shows only controls created since.
+  bool Attach(const HostSettings& settings);
+  void SetClickHandler(Callback handler);
+  void SetHoverHandler(Callback handler);
+  // Kind 7: grows from a tenth of the size to full size while fading in. Returns when ended.
+  void ShowAnimated(int kind, int duration_ms = 200);
+  // Kind 2: grows toward 1.5 times its size while fading out; kind 7: shrinks toward a tenth
+  // while fading out. The host then hides the window before the window's close handling runs.
+  void SetCloseAnimation(int kind);
+  int window() const;  // the attached window's handle, 0 when none
+
+  HostImpl* impl() const { return impl_.get(); }
+
+ private:
+  std::unique_ptr<HostImpl> impl_;
+};
+
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+class ExControl {
+ public:
+  ExControl();
+  virtual ~ExControl();
+  ExControl(const ExControl&) = delete;
+  ExControl& operator=(const ExControl&) = delete;
+
+  // The identity the host passes to the routines for this control; 0 while not created.
+  int Identity() const;
+  void Redraw();
+  // 1: topmost (drawn last, hit first); 2: bottom-most.
+  void ZOrder(int position, bool redraw = true);
+  Rect rect() const;
+  bool created() const;
+  // Destroys the control's current instance (the kit does this when its window closes).
+  void Destroy();
+
+  ControlImpl* impl() const;
+
+ protected:
+  std::shared_ptr<ControlImpl> impl_;
+};
+
+struct PictureBoxOptions {
+  int window = 0;
+  int left = 0, top = 0, width = 0, height = 0;
+  Bytes picture;
+  int draw_mode = 1;  // 1 stretched to the rectangle, 3 natural size from the top-left, cut
+  int border_style = 0;  // 3: one-pixel frame 0xFF646464
+  std::optional<Argb> background_colour;  // left out: no fill
+  bool animate = false;
+  bool visible = true;
+};
+
+class ExPictureBox : public ExControl {
+ public:
+  int CreatePictureBox(const PictureBoxOptions& options);
+  // Replaces the picture; empty or undecodable bytes draw nothing.
+  void Picture(const Bytes& picture, bool redraw = true);
+  Bytes Picture() const;
+};
+
+struct Font {
+  Text face;  // empty: the kit's default face
+  int size = 12;
+  int style = 0;
+};
+
+struct ButtonOptions {
+  int window = 0;
+  int left = 0, top = 0, width = 0, height = 0;
+  Text text;
+  Argb text_colour = 0xD2000000;
+  Font font = {};
+  int text_effect = 0;  // 3: soft glow
+  std::optional<Argb> effect_colour;  // left out: 0x55FFFFFF for dark text, 0x4B000000 for light
+  std::optional<int> corner_radius;   // left out: the host's corner roundness
+  bool visible = true;
+};
+
+class ExButton : public ExControl {
+ public:
+  // A text button.
+  int CreateButton(const ButtonOptions& options);
+  void ButtonText(const Text& text);
+  Text ButtonText() const;
+  void ButtonEffectColour(Argb colour);
+  Argb ButtonEffectColour() const;
+  void ButtonFontStyle(int style);
+  int ButtonFontStyle() const;
+  Argb ButtonTextColour() const;
+};
+
+class ExPictureButton : public ExControl {
+ public:
+  // A button drawn only with its three state pictures: created with only its rectangle.
+  int CreateButton(int window, int left, int top, int width, int height);
+  void PictureMode(int mode);
+  void NormalPicture(const Bytes& picture);
+  void HoverPicture(const Bytes& picture);
+  void PressedPicture(const Bytes& picture);
+};
+
+struct LabelOptions {
+  int window = 0;
+  int left = 0, top = 0, width = 0, height = 0;
+  Text text;
+  Argb text_colour = 0xD2000000;
+  Font font = {};
+  int text_effect = 0;
+  std::optional<Argb> effect_colour;
+  int alignment = 0;  // 0 left, 1 centred
+  int wrapping = 0;   // 1: breaks into lines at the label's width
+  int border_style = 0;
+  bool visible = true;
+};
+
+class ExLabel : public ExControl {
+ public:
+  int CreateLabel(const LabelOptions& options);
+  // Replaces the text; gives the text it had before.
+  Text LabelText(const Text& text);
+  Text LabelText() const;
+};
+
+struct EditOptions {
+  int window = 0;
+  int left = 0, top = 0, width = 0, height = 0;
+  Text text;
+  Argb text_colour = 0xE6000000;
+  Font font = {};
+  Argb background_colour = 0xA0FFFFFF;
+  int multi_line = 0;
+  int input_mode = 0;  // 0 plain text
+  Text mask_char;
+  std::optional<int> scroll_bars;  // left out: none for one line, vertical for multi-line
+  int border_style = 0;
+  bool visible = true;
+};
+
+class 编辑框_Ex : public ExControl {
+ public:
+  int CreateEdit(const EditOptions& options);
+  // Replaces the whole text; carried out on the window's thread, waiting for it.
+  void EditText(const Text& text);
+  // The whole current text, including what the user typed.
+  Text EditText() const;
+};
+using EditBox = 编辑框_Ex;
+
+}  // namespace kit

@@ -1,0 +1,2 @@
+# sources of the kit are added here
+target_sources(kit PRIVATE ${CMAKE_CURRENT_LIST_DIR}/kit.h)

@@ -1,0 +1,1 @@
+# sources of the automation services are added here

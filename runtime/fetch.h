@@ -1,0 +1,32 @@
+#pragma once
+// Reading resources over HTTP. Synchronous, safe on any thread, never throws, never reports:
+// any failure gives an empty byte array.
+//
+// Rules: only http and https, also after redirects (at most 5); connect time-out 10 s; a read
+// that delivers less than 64 bytes per second for 15 s is given up; total time-out 60 s; the
+// body is capped at 64 MiB (a larger body gives empty); a status other than 2xx gives empty;
+// an empty or malformed address gives empty without any request; compressed bodies are
+// accepted. Connections are kept alive and reused per thread.
+
+#include <functional>
+#include <vector>
+
+#include "runtime/text.h"
+
+namespace rt {
+
+Bytes fetch_url_bytes(const Text& address);
+
+// Reads several addresses at the same time (at most 6 connections per host); the results
+// stand in the order of the addresses.
+std::vector<Bytes> fetch_url_bytes_all(const std::vector<Text>& addresses);
+
+// As fetch_url_bytes_all, but hands each result to `in_order(index, body)` on the calling
+// thread as soon as it and every result before it have arrived, in index order.
+void fetch_url_bytes_each(const std::vector<Text>& addresses,
+                          const std::function<void(size_t index, Bytes body)>& in_order);
+
+// Makes every fetch in progress or started afterwards give up at once (used at shutdown).
+void abort_all_fetches();
+
+}  // namespace rt

@@ -1,0 +1,1 @@
+# sources of the window services are added here
