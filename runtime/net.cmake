@@ -1,1 +1,3 @@
-# sources of the net services are added here
+target_sources(runtime PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/fetch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fetch_address.cpp)
