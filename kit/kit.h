@@ -125,10 +125,17 @@ class ExControl {
   bool created() const;
   // Destroys the control's current instance (the kit does this when its window closes).
   void Destroy();
+  // Shows or hides the control (created visible); a hidden control is not drawn and takes no
+  // input. A disabled control is drawn but takes no input.
+  void SetVisible(bool visible);
+  bool Visible() const;
+  void SetEnabled(bool enabled);
+  bool Enabled() const;
 
   ControlImpl* impl() const;
 
  protected:
+  std::shared_ptr<ControlImpl> current() const;
   std::shared_ptr<ControlImpl> impl_;
 };
 

@@ -1,1 +1,6 @@
 # sources of the window services are added here
+target_sources(runtime PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/window.h
+  ${CMAKE_CURRENT_LIST_DIR}/window_native.h
+  ${CMAKE_CURRENT_LIST_DIR}/window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_end.cpp)

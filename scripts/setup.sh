@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   aria2 xvfb xauth xdotool xclip x11-utils imagemagick
   fonts-noto-cjk python3 python3-pil
+  clang libclang-rt-14-dev
 )
 
 missing=()

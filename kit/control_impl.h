@@ -1,0 +1,97 @@
+#pragma once
+// The state of the kit's controls and of one attachment of a host to a window. A control's
+// fields are guarded by its host's mutex; window-thread-only state lives in HostView.
+
+#include <QColor>
+#include <QImage>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace kit {
+
+class HostView;
+
+enum class Kind { PictureBox, TextButton, Label, PictureButton, Edit };
+
+// A picture as handed over (the whole file) and the image decoded from it once.
+struct Picture {
+  Bytes bytes;
+  QImage image;  // null when empty or undecodable: draws nothing
+};
+
+struct HostCore;
+
+class ControlImpl {
+ public:
+  ControlImpl(Kind kind, std::shared_ptr<HostCore> host, int id)
+      : kind(kind), id(id), host(std::move(host)) {}
+  const Kind kind;
+  const int id;
+  const std::shared_ptr<HostCore> host;
+
+  // Guarded by host->mutex.
+  bool alive = true;
+  Rect rect;
+  bool visible = true;
+  bool enabled = true;
+  Text text;
+  Argb text_colour = 0xD2000000;
+  Font font;
+  int text_effect = 0;
+  std::optional<Argb> effect_colour;
+  std::optional<int> corner_radius;
+  int alignment = 0;
+  int wrapping = 0;
+  int border_style = 0;
+  std::optional<Argb> background;
+  Picture picture;
+  int draw_mode = 1;
+  Picture normal, hover, pressed;  // picture button
+  int picture_mode = 1;
+  EditOptions edit;  // edit box: its settings
+  Text edit_text;    // edit box: the editor's current text, kept on every change
+};
+
+int type_code(Kind kind);
+
+// One attachment of a host to one window.
+struct HostCore {
+  std::mutex mutex;
+  int window = 0;
+  HostSettings settings;  // fixed after Attach
+  QImage background;      // decoded background picture
+  QColor background_fill; // the background colour, or the picture's average
+  bool background_dark = true;
+  // Guarded by mutex.
+  bool attached = true;
+  std::vector<std::shared_ptr<ControlImpl>> controls;  // stacking order, bottom first
+  int close_animation = 0;
+  Callback click = nullptr;
+  Callback hover = nullptr;
+
+  std::atomic<bool> repaint_pending{false};
+  HostView* view = nullptr;  // window thread only
+};
+
+// The attachment on a window handle, or null.
+std::shared_ptr<HostCore> find_core(int window);
+void register_core(const std::shared_ptr<HostCore>& core);
+void unregister_core(int window);
+
+int next_identity();
+
+// Asks the window's thread to repaint the host's window; returns at once, from any thread.
+void request_repaint(const std::shared_ptr<HostCore>& core);
+
+// Removes a control from its host (any thread; takes the host's lock).
+void detach_control(const std::shared_ptr<ControlImpl>& control);
+
+// The kit's default face (set by InitKit).
+QString default_face();
+QFont make_font(const Font& font);
+
+}  // namespace kit

@@ -1,0 +1,382 @@
+// The control objects: each create makes a fresh control instance with a new identity on the
+// window's host; setters store under the host's lock and ask for a repaint.
+
+#include <QWidget>
+
+#include "kit/control_impl.h"
+#include "kit/host_view.h"
+#include "kit/picture.h"
+#include "runtime/window_native.h"
+
+namespace kit {
+namespace {
+
+// Guards every ExControl's impl_ pointer (the object may be re-created on one thread while
+// another asks for its identity).
+std::mutex& g_object_mutex = *new std::mutex;  // never destroyed, as the objects may be static
+
+// Runs `work` with the control's view on the window's thread (waits).
+void with_view(const std::shared_ptr<ControlImpl>& c,
+               const std::function<void(HostView&)>& work) {
+  rt::run_on_window_thread([&] {
+    if (HostView* view = c->host->view; view && !view->dead()) work(*view);
+  });
+}
+
+void notify_view_later(const std::shared_ptr<ControlImpl>& c, void (HostView::*what)(int)) {
+  std::weak_ptr<HostCore> weak = c->host;
+  const int id = c->id;
+  rt::post_to_window_thread([weak, id, what] {
+    auto core = weak.lock();
+    if (core && core->view && !core->view->dead()) (core->view->*what)(id);
+  });
+}
+
+// Stores a new value under the lock; repaints when it changed.
+template <typename T, typename V>
+void store(const std::shared_ptr<ControlImpl>& c, T ControlImpl::*field, const V& value) {
+  if (!c) return;
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive || (*c).*field == value) return;
+    (*c).*field = value;
+  }
+  request_repaint(c->host);
+}
+
+template <typename T>
+T load(const std::shared_ptr<ControlImpl>& c, T ControlImpl::*field) {
+  if (!c) return T{};
+  std::lock_guard lock(c->host->mutex);
+  return (*c).*field;
+}
+
+void set_picture(const std::shared_ptr<ControlImpl>& c, Picture ControlImpl::*field,
+                 const Bytes& bytes, bool redraw) {
+  if (!c) return;
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive || ((*c).*field).bytes == bytes) return;
+  }
+  Picture picture{bytes, decode_picture(bytes)};  // decoded outside the lock
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive) return;
+    (*c).*field = std::move(picture);
+  }
+  if (redraw) request_repaint(c->host);
+}
+
+}  // namespace
+
+// --- ExControl -----------------------------------------------------------------------------
+
+ExControl::ExControl() = default;
+ExControl::~ExControl() = default;
+
+ControlImpl* ExControl::impl() const {
+  std::lock_guard lock(g_object_mutex);
+  return impl_.get();
+}
+
+// A fresh instance on the window's host, replacing (and removing) the earlier one.
+static std::shared_ptr<ControlImpl> begin_create(std::shared_ptr<ControlImpl>& slot, Kind kind,
+                                                 int window, int left, int top, int width,
+                                                 int height, bool visible) {
+  auto core = find_core(window);
+  std::shared_ptr<ControlImpl> old;
+  {
+    std::lock_guard lock(g_object_mutex);
+    old = slot;
+  }
+  if (old) {
+    detach_control(old);
+    notify_view_later(old, &HostView::control_removed);
+  }
+  if (!core) {
+    std::lock_guard lock(g_object_mutex);
+    slot.reset();
+    return nullptr;
+  }
+  auto c = std::make_shared<ControlImpl>(kind, core, next_identity());
+  c->rect = {left, top, std::max(0, width), std::max(0, height)};
+  c->visible = visible;
+  return c;
+}
+
+static int finish_create(std::shared_ptr<ControlImpl>& slot, const std::shared_ptr<ControlImpl>& c) {
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->host->attached) c->alive = false;
+    else c->host->controls.push_back(c);
+  }
+  {
+    std::lock_guard lock(g_object_mutex);
+    slot = c;
+  }
+  request_repaint(c->host);
+  return c->alive ? c->id : 0;
+}
+
+int ExControl::Identity() const {
+  auto c = [this] {
+    std::lock_guard lock(g_object_mutex);
+    return impl_;
+  }();
+  if (!c) return 0;
+  std::lock_guard lock(c->host->mutex);
+  return c->alive ? c->id : 0;
+}
+
+bool ExControl::created() const { return Identity() != 0; }
+
+void ExControl::Redraw() {
+  auto c = [this] {
+    std::lock_guard lock(g_object_mutex);
+    return impl_;
+  }();
+  if (c) request_repaint(c->host);
+}
+
+void ExControl::ZOrder(int position, bool redraw) {
+  auto c = [this] {
+    std::lock_guard lock(g_object_mutex);
+    return impl_;
+  }();
+  if (!c || (position != 1 && position != 2)) return;
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive) return;
+    auto& list = c->host->controls;
+    std::erase(list, c);
+    if (position == 1) list.push_back(c);
+    else list.insert(list.begin(), c);
+  }
+  notify_view_later(c, &HostView::control_changed);
+  if (redraw) request_repaint(c->host);
+}
+
+Rect ExControl::rect() const {
+  auto c = [this] {
+    std::lock_guard lock(g_object_mutex);
+    return impl_;
+  }();
+  return load(c, &ControlImpl::rect);
+}
+
+void ExControl::Destroy() {
+  std::shared_ptr<ControlImpl> c;
+  {
+    std::lock_guard lock(g_object_mutex);
+    c.swap(impl_);
+  }
+  if (!c) return;
+  detach_control(c);
+  notify_view_later(c, &HostView::control_removed);
+}
+
+void ExControl::SetVisible(bool visible) {
+  auto c = [this] {
+    std::lock_guard lock(g_object_mutex);
+    return impl_;
+  }();
+  if (!c) return;
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive || c->visible == visible) return;
+    c->visible = visible;
+  }
+  notify_view_later(c, &HostView::control_changed);
+  request_repaint(c->host);
+}
+
+bool ExControl::Visible() const {
+  auto c = [this] {
+    std::lock_guard lock(g_object_mutex);
+    return impl_;
+  }();
+  return load(c, &ControlImpl::visible);
+}
+
+void ExControl::SetEnabled(bool enabled) {
+  auto c = [this] {
+    std::lock_guard lock(g_object_mutex);
+    return impl_;
+  }();
+  if (!c) return;
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive || c->enabled == enabled) return;
+    c->enabled = enabled;
+  }
+  notify_view_later(c, &HostView::control_changed);
+  request_repaint(c->host);
+}
+
+bool ExControl::Enabled() const {
+  auto c = [this] {
+    std::lock_guard lock(g_object_mutex);
+    return impl_;
+  }();
+  return load(c, &ControlImpl::enabled);
+}
+
+std::shared_ptr<ControlImpl> ExControl::current() const {
+  std::lock_guard lock(g_object_mutex);
+  return impl_;
+}
+
+// --- picture box ---------------------------------------------------------------------------
+
+int ExPictureBox::CreatePictureBox(const PictureBoxOptions& o) {
+  auto c = begin_create(impl_, Kind::PictureBox, o.window, o.left, o.top, o.width, o.height,
+                        o.visible);
+  if (!c) return 0;
+  c->picture = {o.picture, decode_picture(o.picture)};
+  c->draw_mode = o.draw_mode;
+  c->border_style = o.border_style;
+  c->background = o.background_colour;
+  return finish_create(impl_, c);
+}
+
+void ExPictureBox::Picture(const Bytes& picture, bool redraw) {
+  set_picture(current(), &ControlImpl::picture, picture, redraw);
+}
+
+Bytes ExPictureBox::Picture() const {
+  auto c = current();
+  if (!c) return {};
+  std::lock_guard lock(c->host->mutex);
+  return c->picture.bytes;
+}
+
+// --- text button ---------------------------------------------------------------------------
+
+int ExButton::CreateButton(const ButtonOptions& o) {
+  auto c = begin_create(impl_, Kind::TextButton, o.window, o.left, o.top, o.width, o.height,
+                        o.visible);
+  if (!c) return 0;
+  c->text = o.text;
+  c->text_colour = o.text_colour;
+  c->font = o.font;
+  c->text_effect = o.text_effect;
+  c->effect_colour = o.effect_colour;
+  c->corner_radius = o.corner_radius;
+  return finish_create(impl_, c);
+}
+
+void ExButton::ButtonText(const Text& text) { store(current(), &ControlImpl::text, text); }
+Text ExButton::ButtonText() const { return load(current(), &ControlImpl::text); }
+
+void ExButton::ButtonEffectColour(Argb colour) {
+  store(current(), &ControlImpl::effect_colour, std::optional<Argb>(colour));
+}
+
+Argb ExButton::ButtonEffectColour() const {
+  auto c = current();
+  if (!c) return 0;
+  std::lock_guard lock(c->host->mutex);
+  return c->effect_colour.value_or(automatic_effect_colour(c->text_colour));
+}
+
+void ExButton::ButtonFontStyle(int style) {
+  auto c = current();
+  if (!c) return;
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive || c->font.style == style) return;
+    c->font.style = style;
+  }
+  request_repaint(c->host);
+}
+
+int ExButton::ButtonFontStyle() const {
+  auto c = current();
+  if (!c) return 0;
+  std::lock_guard lock(c->host->mutex);
+  return c->font.style;
+}
+
+Argb ExButton::ButtonTextColour() const { return load(current(), &ControlImpl::text_colour); }
+
+// --- picture button ------------------------------------------------------------------------
+
+int ExPictureButton::CreateButton(int window, int left, int top, int width, int height) {
+  auto c = begin_create(impl_, Kind::PictureButton, window, left, top, width, height, true);
+  if (!c) return 0;
+  return finish_create(impl_, c);
+}
+
+void ExPictureButton::PictureMode(int mode) { store(current(), &ControlImpl::picture_mode, mode); }
+void ExPictureButton::NormalPicture(const Bytes& p) {
+  set_picture(current(), &ControlImpl::normal, p, true);
+}
+void ExPictureButton::HoverPicture(const Bytes& p) {
+  set_picture(current(), &ControlImpl::hover, p, true);
+}
+void ExPictureButton::PressedPicture(const Bytes& p) {
+  set_picture(current(), &ControlImpl::pressed, p, true);
+}
+
+// --- label ---------------------------------------------------------------------------------
+
+int ExLabel::CreateLabel(const LabelOptions& o) {
+  auto c = begin_create(impl_, Kind::Label, o.window, o.left, o.top, o.width, o.height, o.visible);
+  if (!c) return 0;
+  c->text = o.text;
+  c->text_colour = o.text_colour;
+  c->font = o.font;
+  c->text_effect = o.text_effect;
+  c->effect_colour = o.effect_colour;
+  c->alignment = o.alignment;
+  c->wrapping = o.wrapping;
+  c->border_style = o.border_style;
+  return finish_create(impl_, c);
+}
+
+Text ExLabel::LabelText(const Text& text) {
+  auto c = current();
+  if (!c) return {};
+  Text before;
+  {
+    std::lock_guard lock(c->host->mutex);
+    before = c->text;
+    if (!c->alive || before == text) return before;
+    c->text = text;
+  }
+  request_repaint(c->host);
+  return before;
+}
+
+Text ExLabel::LabelText() const { return load(current(), &ControlImpl::text); }
+
+// --- edit box ------------------------------------------------------------------------------
+
+int 编辑框_Ex::CreateEdit(const EditOptions& o) {
+  auto c = begin_create(impl_, Kind::Edit, o.window, o.left, o.top, o.width, o.height, o.visible);
+  if (!c) return 0;
+  c->edit = o;
+  c->edit_text = o.text;
+  c->text = o.text;
+  c->text_colour = o.text_colour;
+  c->font = o.font;
+  c->border_style = o.border_style;
+  const int id = finish_create(impl_, c);
+  if (id) with_view(c, [&c](HostView& view) { view.create_editor(c); });
+  return id;
+}
+
+void 编辑框_Ex::EditText(const Text& text) {
+  auto c = current();
+  if (!c) return;
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive) return;
+    c->edit_text = text;
+  }
+  with_view(c, [&](HostView& view) { view.set_editor_text(c->id, text); });
+}
+
+Text 编辑框_Ex::EditText() const { return load(current(), &ControlImpl::edit_text); }
+
+}  // namespace kit

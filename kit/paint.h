@@ -1,0 +1,70 @@
+#pragma once
+// Drawing the host's window and its controls (window thread only).
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <vector>
+
+#include "kit/control_impl.h"
+
+namespace kit {
+
+// What painting needs of a control, copied under the host's lock.
+struct ControlSnapshot {
+  int id = 0;
+  Kind kind = Kind::Label;
+  QRect rect;
+  QString text;
+  QColor text_colour;
+  Font font;
+  int text_effect = 0;
+  QColor effect_colour;
+  int corner_radius = 0;
+  int alignment = 0;
+  int wrapping = 0;
+  int border_style = 0;
+  std::optional<QColor> background;
+  QImage picture;
+  int draw_mode = 1;
+  QImage normal, hover, pressed;
+  int picture_mode = 1;
+};
+
+ControlSnapshot snapshot_of(const ControlImpl& control, int host_roundness);
+
+// The control's current look: 0..1 toward hover (or focus) and toward pressed.
+struct Look {
+  double hover = 0;
+  double press = 0;
+};
+
+void paint_control(QPainter& painter, const ControlSnapshot& control, const Look& look);
+
+// The one-pixel frame 0xFF646464 on the rectangle's edge pixels.
+void draw_frame(QPainter& painter, const QRect& rect);
+
+// Text with effect 3: a soft glow (the text's shape blurred, in the effect colour) under it.
+void draw_text(QPainter& painter, const QRect& rect, int flags, const QString& text,
+               const QFont& font, const QColor& colour, int effect, const QColor& effect_colour);
+
+// Title-bar buttons, right to left: close, maximise (flag 8 only), minimise, the third button.
+struct TitleButton {
+  int key;   // negative: the interaction key
+  int flag;  // the title flag, also the identity passed to the click routine
+  QRect rect;
+};
+std::vector<TitleButton> title_buttons(int window_width, int title_flags);
+
+struct TitleBarLook {
+  QString title;
+  QImage icon;
+  bool dark_background = true;
+  int hovered_key = 0;
+  int pressed_key = 0;
+};
+void paint_title_bar(QPainter& painter, int window_width, int title_flags,
+                     const TitleBarLook& look);
+
+}  // namespace kit

@@ -1,0 +1,267 @@
+// Listing loads and the sheet display: the rows a page gives, the cards each sheet shows, and
+// opening the theme of a card.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/catalogue_support.h"
+
+using namespace catalogue_test;
+
+namespace {
+
+constexpr kit::Argb kBlack = 0xDE000000, kBlue = 0xDE0000FF;
+
+// Charges that cover the free test: only the exact text is free.
+const char* const kCharges[] = {"免费", "10积分", " 免费", "免费 "};
+
+// Theme n (from 1) of a generated listing.
+Card theme(const store_test::StoreFixture& store, int n) {
+  return {"/theme/" + std::to_string(n), "主题" + std::to_string(n),
+          store.base_url() + "/thumb/" + std::to_string(n) + ".png", kCharges[n % 4]};
+}
+
+class CatalogueListing : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { program_store(); }
+  void SetUp() override {
+    store().clear_routes();
+    store().clear_log();
+  }
+  static store_test::StoreFixture& store() { return program_store(); }
+
+  // Serves `count` generated themes at `target` with their thumbnails.
+  static std::vector<Card> serve_listing(const std::string& target, int count) {
+    std::vector<Card> cards;
+    for (int n = 1; n <= count; ++n) {
+      cards.push_back(theme(store(), n));
+      store().route("/thumb/" + std::to_string(n) + ".png",
+                    {.body = thumbnail_png(n), .content_type = "image/png"});
+    }
+    store().route(target, {.body = listing_page(cards)});
+    return cards;
+  }
+
+  static void load_popular() {
+    click(*popular_listing_button);
+    ASSERT_TRUE(wait_for_loads());
+  }
+
+  // Card k shows row first_row + k - 1 of `cards`, or nothing past the last row.
+  static void expect_sheet(const std::vector<Card>& cards, int first_row) {
+    for (int card = 1; card <= 5; ++card) {
+      const size_t row = first_row + card - 1;
+      SCOPED_TRACE(testing::Message() << "card " << card << " row " << row);
+      if (row < cards.size()) {
+        const Card& c = cards[row];
+        const bool free = c.charge == "免费";
+        EXPECT_EQ(card_captions[card]->ButtonText(),
+                  caption_of(rt::from_utf8(c.name), rt::from_utf8(c.charge)));
+        EXPECT_EQ(card_pictures[card]->Picture(), thumbnail_png(static_cast<int>(row) + 1));
+        EXPECT_EQ(card_captions[card]->ButtonEffectColour(), free ? kBlue : kBlack);
+        EXPECT_EQ(card_captions[card]->ButtonFontStyle(), free ? 1 : 0);
+      } else {
+        EXPECT_EQ(card_captions[card]->ButtonText(), caption_of("", ""));
+        EXPECT_TRUE(card_pictures[card]->Picture().empty());
+        EXPECT_EQ(card_captions[card]->ButtonEffectColour(), kBlack);
+        EXPECT_EQ(card_captions[card]->ButtonFontStyle(), 0);
+      }
+    }
+  }
+};
+
+TEST_F(CatalogueListing, EveryMatchBecomesARowAndTheFirstSheetShowsRowsZeroToFour) {
+  const auto cards = serve_listing("/compound?page=1&sort=Hot", 36);
+  load_popular();
+  ASSERT_EQ(rt::list_row_count(catalogue_table), 36);
+  for (int row = 0; row < 36; ++row) {
+    SCOPED_TRACE(row);
+    const Card& c = cards[row];
+    EXPECT_EQ(rt::list_get_cell_text(catalogue_table, row, 0), rt::int_to_text(row + 1));
+    EXPECT_EQ(rt::list_get_cell_text(catalogue_table, row, 1), c.link);
+    EXPECT_EQ(rt::list_get_cell_text(catalogue_table, row, 2), rt::from_utf8(c.name));
+    EXPECT_EQ(rt::list_get_cell_text(catalogue_table, row, 3), c.thumbnail);
+    EXPECT_EQ(rt::list_get_cell_text(catalogue_table, row, 4), rt::from_utf8(c.charge));
+  }
+  expect_sheet(cards, 0);
+  EXPECT_EQ(rt::current_selection(catalogue_table), 4);
+  EXPECT_EQ(listing_targets(store()), std::vector<std::string>{"/compound?page=1&sort=Hot"});
+  if (const char* dir = std::getenv("CATALOGUE_GRAB_DIR"))
+    test_support::grab_window(catalogue_window).save(QString(dir) + "/catalogue_listing.png");
+}
+
+// Cells hold the groups exactly as captured; a card without its charge span runs on into the
+// next card's markup, takes that card's charge, and the next card gives no row of its own.
+TEST_F(CatalogueListing, CellsKeepTheirTextsAndACardWithoutChargeMergesWithTheNext) {
+  const Card entity{"/theme/a", "Tom &amp; Jerry", "", "  免费  "};
+  const Card no_charge{"/theme/b", "无价签", "", ""};
+  const Card next{"/theme/c", "下一个", "", "免费"};
+  const Card nameless{"/theme/d", "", "", "8元"};
+  store().route("/compound?page=1&sort=Hot",
+                {.body = "<html>" + card_markup(entity) + card_markup(no_charge, false) +
+                         card_markup(next) + card_markup(nameless) + "</html>"});
+  load_popular();
+
+  const struct {
+    const char *link, *name, *charge;
+  } kRows[] = {
+      {"/theme/a", "Tom &amp; Jerry", "  免费  "},
+      {"/theme/b", "无价签", "免费"},
+      {"/theme/d", "", "8元"},
+  };
+  ASSERT_EQ(rt::list_row_count(catalogue_table), 3);
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(rt::list_get_cell_text(catalogue_table, row, 1), kRows[row].link);
+    EXPECT_EQ(rt::list_get_cell_text(catalogue_table, row, 2), rt::from_utf8(kRows[row].name));
+    EXPECT_EQ(rt::list_get_cell_text(catalogue_table, row, 3), "");
+    EXPECT_EQ(rt::list_get_cell_text(catalogue_table, row, 4), rt::from_utf8(kRows[row].charge));
+    EXPECT_EQ(card_captions[row + 1]->ButtonText(),
+              caption_of(rt::from_utf8(kRows[row].name), rt::from_utf8(kRows[row].charge)));
+  }
+  EXPECT_EQ(card_captions[1]->ButtonEffectColour(), kBlack);  // blanks around 免费: not free
+  EXPECT_EQ(card_captions[2]->ButtonEffectColour(), kBlue);
+  EXPECT_EQ(card_captions[2]->ButtonFontStyle(), 1);
+  EXPECT_EQ(card_captions[4]->ButtonText(), caption_of("", ""));
+}
+
+TEST_F(CatalogueListing, AFailedFetchLeavesAnEmptyTableAndFiveEmptyCards) {
+  serve_listing("/compound?page=1&sort=Hot", 8);
+  load_popular();
+  ASSERT_EQ(rt::list_row_count(catalogue_table), 8);
+  store().clear_routes();  // the front listing now answers 404
+  click(*front_listing_button);
+  ASSERT_TRUE(wait_for_loads());
+  EXPECT_EQ(listing_targets(store()).back(), "/compound");
+  EXPECT_EQ(rt::list_row_count(catalogue_table), 0);
+  expect_sheet({}, 0);
+  EXPECT_EQ(rt::current_selection(catalogue_table), 4);
+}
+
+TEST_F(CatalogueListing, ANewLoadReplacesEveryRow) {
+  serve_listing("/compound?page=1&sort=Hot", 36);
+  load_popular();
+  const auto fewer = serve_listing("/compound?page=1&sort=New", 3);
+  click(*newest_listing_button);
+  ASSERT_TRUE(wait_for_loads());
+  ASSERT_EQ(rt::list_row_count(catalogue_table), 3);
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(rt::list_get_cell_text(catalogue_table, row, 2), rt::from_utf8(fewer[row].name));
+  EXPECT_EQ(rt::list_get_cell_text(catalogue_table, 3, 2), "");
+  expect_sheet(fewer, 0);
+}
+
+// Each step clicks a sheet button and names the sheet shown, its first row and where the row
+// cursor ends; every card is checked against its row.
+struct SheetWalk {
+  const char* name;
+  int rows;
+  struct Step {
+    bool next;
+    int sheet, first_row, cursor;
+  };
+  std::vector<Step> steps;
+};
+
+class CatalogueSheets : public CatalogueListing,
+                        public ::testing::WithParamInterface<SheetWalk> {};
+
+TEST_P(CatalogueSheets, ShowTheRowsOfEachSheet) {
+  const auto cards = serve_listing("/compound?page=1&sort=Hot", GetParam().rows);
+  load_popular();
+  expect_sheet(cards, 0);
+  for (const auto& step : GetParam().steps) {
+    SCOPED_TRACE(testing::Message() << (step.next ? "next" : "previous") << " to sheet "
+                                    << step.sheet);
+    click(step.next ? *next_sheet_button : *previous_sheet_button);
+    EXPECT_EQ(current_sheet, step.sheet);
+    EXPECT_EQ(sheet_label->LabelText(), sheet_counter(step.sheet));
+    expect_sheet(cards, step.first_row);
+    EXPECT_EQ(rt::current_selection(catalogue_table), step.cursor);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, CatalogueSheets,
+    ::testing::Values(
+        SheetWalk{"ForwardRoundTheSixSheets",
+                  36,
+                  {{true, 2, 5, 9},
+                   {true, 3, 10, 14},
+                   {true, 4, 15, 19},
+                   {true, 5, 20, 24},
+                   {true, 6, 25, 29},
+                   {true, 1, 0, 4},  // rows from 30 on are never shown
+                   {true, 2, 5, 9}}},
+        SheetWalk{"BackwardAndForwardAgain",
+                  36,
+                  {{true, 2, 5, 9},
+                   {true, 3, 10, 14},
+                   {true, 4, 15, 19},
+                   {false, 3, 10, 14},
+                   {true, 4, 15, 19},
+                   {false, 3, 10, 14},
+                   {false, 2, 5, 9},
+                   {false, 1, 0, 4},
+                   {false, 1, 0, 4}}},
+        SheetWalk{"TwelveRows",
+                  12,
+                  {{true, 2, 5, 9},
+                   {true, 3, 10, 14},
+                   {true, 4, 15, 19},
+                   {true, 5, 20, 24},
+                   {true, 6, 25, 29},
+                   {false, 5, 20, 24}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CatalogueListing, ShowingASheetAgainFetchesItsThumbnailsAgain) {
+  serve_listing("/compound?page=1&sort=Hot", 10);
+  load_popular();
+  auto fetches_of_first = [] {
+    size_t count = 0;
+    for (const auto& target : store().targets()) count += target == "/thumb/1.png";
+    return count;
+  };
+  EXPECT_EQ(fetches_of_first(), 1u);
+  click(*previous_sheet_button);  // stays on sheet 1
+  EXPECT_EQ(fetches_of_first(), 2u);
+}
+
+// Opens a card with a real click; gives the detail address seen while the detail window was
+// open, or "-" when it did not open.
+rt::Text open_card_by_click(const kit::ExControl& target) {
+  rt::Text seen = "-";
+  QElapsedTimer since;
+  since.start();
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (!rt::is_loaded(detail_window)) return;
+    if (rt::window_disabled(detail_window) && since.elapsed() < 15000) return;
+    if (seen == "-") seen = selected_theme_url;
+    rt::request_close(detail_window);
+  });
+  closer.start(20);
+  click(target);
+  return seen;
+}
+
+TEST_F(CatalogueListing, TheCaptionAndThePictureOfACardOpenItsRow) {
+  const auto cards = serve_listing("/compound?page=1&sort=Hot", 12);
+  load_popular();
+  click(*next_sheet_button);  // sheet 2: card 3 is row 7
+  EXPECT_EQ(open_card_by_click(*card_captions[3]), store().base_url() + cards[7].link);
+  EXPECT_TRUE(selected_theme_url.empty());
+  EXPECT_EQ(open_card_by_click(*card_pictures[3]), store().base_url() + cards[7].link);
+  EXPECT_TRUE(selected_theme_url.empty());
+  click(*next_sheet_button);  // sheet 3: card 3 is row 12, past the last row
+  EXPECT_EQ(open_card_by_click(*card_captions[3]), "-");
+  EXPECT_TRUE(selected_theme_url.empty());
+  EXPECT_TRUE(rt::window_visible(catalogue_window));
+}
+
+}  // namespace

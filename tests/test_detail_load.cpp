@@ -1,0 +1,225 @@
+// The detail load: what one page of the store leaves in the detail window.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/test_detail_support.h"
+
+namespace {
+
+using namespace detail_test;
+
+const rt::Text kCrLf = "\r\n";
+
+rt::Text basic_info_of(const Page& page) {
+  rt::Text text = txt::basic_info_prefix + kCrLf + kCrLf;
+  for (size_t i = 0; i < page.info.size(); ++i) {
+    if (i) text += kCrLf;
+    text += rt::from_utf8(page.info[i].first + page.info[i].second);
+  }
+  return text;
+}
+
+struct LoadCase {
+  const char* name;
+  // Builds the page; `pic(n)` serves picture n and gives its address.
+  std::function<Page(const std::function<std::string(int)>& pic)> page;
+  std::vector<int> pictures;  // pictures 1 to 11: the number served, 0 for empty
+  int preview_count;
+};
+
+std::vector<std::string> links(const std::function<std::string(int)>& pic, int first, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back(pic(first + i));
+  return out;
+}
+
+std::string src(const std::string& link, const char* end = "\r\n") {
+  return "<img src=\"" + link + "\" alt=\"\" />" + end;
+}
+
+const LoadCase kCases[] = {
+    {"three src links, no data-src",
+     [](auto pic) { Page p; p.src_links = links(pic, 1, 3); return p; },
+     {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0}, 5},
+    {"seven src links: the first five count",
+     [](auto pic) { Page p; p.src_links = links(pic, 1, 7); return p; },
+     {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0}, 5},
+    {"one data-src link",
+     [](auto pic) { Page p; p.src_links = links(pic, 1, 5); p.data_src_links = links(pic, 6, 1); return p; },
+     {1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0}, 6},
+    {"six data-src links fill all eleven",
+     [](auto pic) { Page p; p.src_links = links(pic, 1, 5); p.data_src_links = links(pic, 6, 6); return p; },
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 11},
+    {"nine data-src links: six pictures, counted up to 14",
+     [](auto pic) { Page p; p.src_links = links(pic, 1, 2); p.data_src_links = links(pic, 6, 9); return p; },
+     {1, 2, 0, 0, 0, 6, 7, 8, 9, 10, 11}, 14},
+    {"a line feed where the carriage return belongs ends no match",
+     [](auto pic) {
+       Page p;
+       p.block = "\r\n" + src(pic(1), "\n") + src(pic(2)) + src(pic(3));
+       return p;
+     },
+     // The first match runs from picture 1's element to picture 2's carriage return.
+     {0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 5},
+    {"data-src only directly after a quote and a blank",
+     [](auto pic) {
+       Page p;
+       p.block = "\r\n<img data-src=\"" + pic(6) + "\" alt=\"\" />\r\n<img class=\"a\"  data-src=\"" +
+                 pic(7) + "\" alt=\"\" />\r\n<img class=\"a\"\tdata-src=\"" + pic(8) +
+                 "\" alt=\"\" />\r\n<img class=\"a\" data-src=\"" + pic(9) + "\" alt=\"\" />\r\n";
+       return p;
+     },
+     {0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0}, 6},
+    {"the block ends at the second bare div",
+     [](auto pic) {
+       Page p;
+       p.block = "<div class=\"row\">" + src(pic(1)) + "</div>\r\n" + src(pic(2));
+       p.after_block = src(pic(3)) + "<img class=\"a\" data-src=\"" + pic(4) + "\" alt=\"\" />";
+       return p;
+     },
+     {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 5},
+};
+
+class DetailLoad : public ::testing::Test {
+ protected:
+  void SetUp() override { program_store().clear_routes(); }
+};
+
+TEST_F(DetailLoad, PreviewLinksPicturesThumbnailsAndCount) {
+  int case_number = 0;
+  for (const LoadCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ++case_number;
+    // Numbers of their own per case, so that no picture of an earlier case can pass.
+    const int base = case_number * 100;
+    const Page page = c.page([&](int n) { return serve_picture(base + n); });
+    const std::string path = "/detail/" + std::to_string(case_number) + ".html";
+    serve_page(path, page);
+    with_detail_window(path, [&] {
+      EXPECT_EQ(preview_count, c.preview_count);
+      for (int k = 1; k <= kPreviewSlots; ++k) {
+        const int n = c.pictures[k - 1];
+        const rt::Bytes expected = n ? picture_bytes(base + n) : rt::Bytes();
+        EXPECT_EQ(preview_pictures[k - 1], expected) << "picture " << k;
+        const bool exists = k <= 5 || k <= c.preview_count;
+        ASSERT_EQ(preview_thumbnails[k - 1]->created(), exists) << "thumbnail " << k;
+        if (!exists) continue;
+        EXPECT_EQ(preview_thumbnails[k - 1]->Picture(), expected) << "thumbnail " << k;
+        const char* names[] = {"图片框_预览图片1", "图片框_预览图片2", "图片框_预览图片3",
+                               "图片框_预览图片4", "图片框_预览图片5", "图片框_预览图片6",
+                               "图片框_预览图片7", "图片框_预览图片8", "图片框_预览图片9",
+                               "图片框_预览图片10", "图片框_预览图片11"};
+        const kit::Rect r = preview_thumbnails[k - 1]->rect();
+        EXPECT_EQ(r.left, rt::control_left(detail_window, names[k - 1])) << "thumbnail " << k;
+        EXPECT_EQ(r.top, 518);
+        EXPECT_EQ(r.width, 50);
+        EXPECT_EQ(r.height, 60);
+      }
+      EXPECT_EQ(current_preview, 1);
+      EXPECT_EQ(large_preview->Picture(), preview_pictures[0]);
+      EXPECT_EQ(preview_counter_label->LabelText(), counter(1, c.preview_count));
+    });
+  }
+}
+
+TEST_F(DetailLoad, TextsAddressAndClipboard) {
+  Page page;
+  page.src_links = {serve_picture(1)};
+  // Two download links: the one earlier in the page wins.
+  page.after_block = "<a class=\"download-pc J_Download\" href=\"/down/first.zip\">";
+  page.download_link = "/down/second.zip";
+  // Markup and character references are shown as the page has them.
+  page.introduction = "<b>清新</b> &amp; &#20027;题 ";
+  page.info[0] = {"<i>大小</i>：", "2&nbsp;MB"};
+  serve_page("/detail/texts.html", page);
+  rt::set_clipboard_text("before");
+  with_detail_window("/detail/texts.html", [&] {
+    const rt::Text address = store_base_url + "/down/first.zip";
+    EXPECT_EQ(download_address, address);
+    EXPECT_EQ(address_box->EditText(), address);
+    EXPECT_EQ(rt::clipboard_text(), address);
+    EXPECT_EQ(introduction_box->EditText(),
+              txt::introduction_prefix + kCrLf + rt::from_utf8(page.introduction));
+    EXPECT_EQ(resource_info_label->LabelText(), basic_info_of(page));
+  });
+}
+
+TEST_F(DetailLoad, UnreadablePageLeavesEmptyPreviewsAndTexts) {
+  rt::set_clipboard_text("before");
+  with_detail_window("/detail/missing.html", [&] {
+    EXPECT_EQ(preview_count, 5);
+    for (int k = 1; k <= kPreviewSlots; ++k) {
+      EXPECT_TRUE(preview_pictures[k - 1].empty()) << k;
+      EXPECT_EQ(preview_thumbnails[k - 1]->created(), k <= 5) << k;
+    }
+    EXPECT_EQ(download_address, store_base_url);
+    EXPECT_EQ(address_box->EditText(), store_base_url);
+    EXPECT_EQ(rt::clipboard_text(), store_base_url);  // the base address alone is long enough
+    EXPECT_EQ(introduction_box->EditText(), txt::introduction_prefix + kCrLf);
+    rt::Text seven_breaks;
+    for (int i = 0; i < 7; ++i) seven_breaks += kCrLf;
+    EXPECT_EQ(resource_info_label->LabelText(), txt::basic_info_prefix + seven_breaks);
+    EXPECT_EQ(preview_counter_label->LabelText(), counter(1, 5));
+    EXPECT_TRUE(large_preview->Picture().empty());
+  });
+}
+
+TEST_F(DetailLoad, OnlyAddressesOfTwentyBytesOrMoreGoToTheClipboard) {
+  // A short site address makes short download addresses possible: "http://x" is 8 bytes.
+  const rt::Text saved_base = store_base_url;
+  struct Case {
+    const char* link;
+    bool on_clipboard;
+  } cases[] = {{"/d.zip", false}, {"/abcde.zip", false}, {"/abcdef.zip", false},
+               {"/abcdefg.zip", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    Page page;
+    page.download_link = c.link;
+    serve_page("/detail/short.html", page);
+    rt::set_clipboard_text("before");
+    store_base_url = "http://x";
+    selected_theme_url = saved_base + "/detail/short.html";
+    next_opening_body = [&] {
+      test_support::wait_until(load_done, 10000);
+      EXPECT_EQ(address_box->EditText(), rt::Text("http://x") + c.link);
+      EXPECT_EQ(rt::clipboard_text(), c.on_clipboard ? rt::Text("http://x") + c.link : "before");
+      rt::request_close(detail_window);
+    };
+    rt::load_window(detail_window, true);
+    store_base_url = saved_base;
+    test_support::wait_until([] { return rt::running_thread_count() == 0; }, 10000);
+  }
+}
+
+TEST_F(DetailLoad, SecondOpeningRewritesEveryPictureAndShowsOnlyItsThumbnails) {
+  Page full;
+  full.src_links = links([](int n) { return serve_picture(n); }, 1, 5);
+  full.data_src_links = links([](int n) { return serve_picture(n); }, 6, 6);
+  serve_page("/detail/full.html", full);
+  with_detail_window("/detail/full.html", [] { EXPECT_EQ(preview_count, 11); });
+
+  Page small;
+  small.src_links = {serve_picture(51), serve_picture(52)};
+  serve_page("/detail/small.html", small, 300);
+  with_detail_window(
+      "/detail/small.html",
+      [] {
+        // While the page is read, the large preview holds nothing of the first theme.
+        EXPECT_TRUE(large_preview->Picture().empty());
+        ASSERT_TRUE(test_support::wait_until(load_done, 10000));
+        EXPECT_EQ(preview_count, 5);
+        EXPECT_EQ(preview_pictures[0], picture_bytes(51));
+        EXPECT_EQ(preview_pictures[1], picture_bytes(52));
+        for (int k = 3; k <= kPreviewSlots; ++k) EXPECT_TRUE(preview_pictures[k - 1].empty()) << k;
+        for (int k = 6; k <= kPreviewSlots; ++k)
+          EXPECT_FALSE(preview_thumbnails[k - 1]->created()) << k;
+      },
+      false);
+}
+
+}  // namespace
