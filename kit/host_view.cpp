@@ -186,6 +186,20 @@ void HostView::apply_focus() {
 
 bool HostView::window_event(QEvent* event) {
   if (dead_ || !widget_) return false;
+  // Input delivered while the window grows or fades (the event loop holds queued input back,
+  // but a synchronous delivery can still reach us) does nothing.
+  if (animating_) {
+    switch (event->type()) {
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease:
+      case QEvent::KeyPress:
+        return true;
+      default:
+        break;
+    }
+  }
   switch (event->type()) {
     case QEvent::MouseMove: {
       auto* me = static_cast<QMouseEvent*>(event);
@@ -391,9 +405,13 @@ void HostView::play(double scale_from, double scale_to, double opacity_from, dou
   QElapsedTimer timer;
   timer.start();
   anim.start();
-  if (anim.state() == QAbstractAnimation::Running) loop.exec();
+  // Input that arrives while the window grows or fades is held back until the call returns:
+  // the window's routines must not run before the code that asked for the animation has
+  // finished setting the window up (the events are delivered afterwards, not dropped).
+  if (anim.state() == QAbstractAnimation::Running) loop.exec(QEventLoop::ExcludeUserInputEvents);
   // The animation clock may run a little fast: never return before the duration.
-  while (timer.elapsed() < duration_ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (timer.elapsed() < duration_ms)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
   animating_ = false;
   scale_ = 1.0;
   opacity_ = 1.0;

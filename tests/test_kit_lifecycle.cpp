@@ -98,6 +98,27 @@ TEST_F(KitTest, ShowAnimatedReturnsWhenItsAnimationHasEnded) {
   }
 }
 
+TEST_F(KitTest, InputDuringTheShowAnimationRunsNoRoutine) {
+  // The window's routines must not run before the code that asked for the animation has
+  // finished setting the window up.
+  kit::ExHost host;
+  rt::set_window_visible(form, false);
+  ASSERT_TRUE(attach(host));
+  kit::ExButton button;
+  button.CreateButton({.window = hwnd, .left = 10, .top = 40, .width = 100, .height = 30,
+                       .text = "b"});
+  bool clicked_during = true;
+  QTimer::singleShot(60, [&] {
+    test_support::click_at(form, QPoint(60, 55));
+    clicked_during = !clicks().empty();
+  });
+  host.ShowAnimated(7);
+  EXPECT_FALSE(clicked_during);
+  test_support::click_at(form, QPoint(60, 55));
+  ASSERT_EQ(clicks().size(), 1u);
+  EXPECT_EQ(clicks().front().id, button.Identity());
+}
+
 TEST_F(KitTest, EditorsHideDuringTheShowAnimation) {
   kit::ExHost host;
   rt::set_window_visible(form, false);
