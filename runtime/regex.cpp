@@ -111,10 +111,18 @@ std::optional<LiteralChain> literal_chain_of(std::string_view pattern) {
   static constexpr std::string_view kLazyGroup = "(.*?)";
   LiteralChain chain;
   std::string literal;
+  int groups = 0;
+  auto end_literal = [&] {
+    if (literal.empty()) return;
+    chain.literals.push_back(std::move(literal));
+    chain.groups_before.push_back(groups);
+    literal.clear();
+    groups = 0;
+  };
   for (size_t i = 0; i < pattern.size();) {
     if (pattern.substr(i, kLazyGroup.size()) == kLazyGroup) {
-      if (!literal.empty()) chain.literals.push_back(std::move(literal));
-      literal.clear();
+      end_literal();
+      ++groups;
       i += kLazyGroup.size();
     } else if (pattern[i] == '\\') {
       // An escaped punctuation character stands for itself; letters and digits are classes,
@@ -130,17 +138,56 @@ std::optional<LiteralChain> literal_chain_of(std::string_view pattern) {
       literal.push_back(pattern[i++]);
     }
   }
-  if (!literal.empty()) chain.literals.push_back(std::move(literal));
+  end_literal();
+  chain.groups_before.push_back(groups);
   return chain;
 }
 
+namespace {
+
+// Where `literal` first occurs in text[from, end), or npos.
+size_t find_literal(std::string_view text, size_t from, const std::string& literal) {
+  from = std::min(from, text.size());
+  const void* found = memmem(text.data() + from, text.size() - from, literal.data(), literal.size());
+  return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : Match::npos;
+}
+
+}  // namespace
+
 bool chain_occurs(const LiteralChain& chain, std::string_view text, size_t from) {
-  size_t at = std::min(from, text.size());
+  size_t at = from;
   for (const std::string& literal : chain.literals) {
-    const void* found =
-        memmem(text.data() + at, text.size() - at, literal.data(), literal.size());
-    if (!found) return false;
-    at = static_cast<size_t>(static_cast<const char*>(found) - text.data()) + literal.size();
+    const size_t found = find_literal(text, at, literal);
+    if (found == Match::npos) return false;
+    at = found + literal.size();
+  }
+  return true;
+}
+
+bool chain_match(const LiteralChain& chain, std::string_view text, size_t from,
+                 std::vector<std::pair<size_t, size_t>>& groups) {
+  if (chain.literals.empty() || from > text.size()) return false;
+  // Once the first literal's earliest place cannot complete the chain, no later place can:
+  // every later literal would only be found further on.
+  size_t at = from;
+  std::vector<size_t> places;
+  places.reserve(chain.literals.size());
+  for (const std::string& literal : chain.literals) {
+    const size_t found = find_literal(text, at, literal);
+    if (found == Match::npos) return false;
+    places.push_back(found);
+    at = found + literal.size();
+  }
+  // Leading groups let the match start where the search starts.
+  const size_t start = chain.groups_before[0] > 0 ? from : places[0];
+  groups.assign(1, {start, at});
+  size_t previous_end = start;
+  for (size_t i = 0; i <= chain.literals.size(); ++i) {
+    const size_t next = i < chain.literals.size() ? places[i] : previous_end;
+    for (int g = 0; g < chain.groups_before[i]; ++g)
+      groups.push_back(g + 1 < chain.groups_before[i] ? std::pair{previous_end, previous_end}
+                                                      : std::pair{previous_end, next});
+    if (i < chain.literals.size()) previous_end = places[i] + chain.literals[i].size();
   }
   return true;
 }
@@ -173,10 +220,15 @@ std::vector<Match> regex_search_all(const RegexObject& object, const Text& text)
   const RegexObject::Impl& impl = *object.impl();
   size_t offset = 0;
   while (offset <= text.size()) {
-    // Where the rest cannot hold a match, PCRE2 would only run into its limit.
-    if (impl.chain && !chain_occurs(*impl.chain, text, offset)) break;
     Match match;
-    if (search_at(impl, text, offset, match) != Outcome::kMatch) break;
+    if (impl.chain && !impl.chain->literals.empty()) {
+      // Literals and lazy groups only: the literals alone give the engine's match, in linear
+      // time, and where the rest cannot hold a match the search ends without running into
+      // the engine's limit.
+      if (!chain_match(*impl.chain, text, offset, match.groups)) break;
+    } else if (search_at(impl, text, offset, match) != Outcome::kMatch) {
+      break;
+    }
     const auto [start, end] = match.groups[0];
     matches.push_back(std::move(match));
     offset = end > start ? end : std::max(start, end) + 1;
@@ -190,7 +242,10 @@ Match regex_search_first(const RegexObject& object, const Text& text, int start_
   const size_t offset = start_position > 1 ? static_cast<size_t>(start_position) - 1 : 0;
   if (offset > text.size()) return match;
   const RegexObject::Impl& impl = *object.impl();
-  if (impl.chain && !chain_occurs(*impl.chain, text, offset)) return match;
+  if (impl.chain && !impl.chain->literals.empty()) {
+    if (!chain_match(*impl.chain, text, offset, match.groups)) match.groups.clear();
+    return match;
+  }
   if (search_at(impl, text, offset, match) != Outcome::kMatch) match.groups.clear();
   return match;
 }
