@@ -6,6 +6,7 @@
 #include "kit/control_impl.h"
 #include "kit/host_view.h"
 #include "kit/picture.h"
+#include "runtime/window.h"
 #include "runtime/window_native.h"
 
 namespace kit {
@@ -23,13 +24,19 @@ void with_view(const std::shared_ptr<ControlImpl>& c,
   });
 }
 
+// Tells the host's view about a change: at once on the window's thread (so the next input
+// event already sees it), queued from any other thread.
 void notify_view_later(const std::shared_ptr<ControlImpl>& c, void (HostView::*what)(int)) {
   std::weak_ptr<HostCore> weak = c->host;
   const int id = c->id;
-  rt::post_to_window_thread([weak, id, what] {
+  auto notify = [weak, id, what] {
     auto core = weak.lock();
     if (core && core->view && !core->view->dead()) (core->view->*what)(id);
-  });
+  };
+  if (rt::on_window_thread())
+    notify();
+  else
+    rt::post_to_window_thread(notify);
 }
 
 // Stores a new value under the lock; repaints when it changed.

@@ -1,3 +1,4 @@
+#include <string_view>
 #include "kit/paint.h"
 
 #include <QFontMetrics>
@@ -133,7 +134,14 @@ ControlSnapshot snapshot_of(const ControlImpl& c, int host_roundness) {
   s.id = c.id;
   s.kind = c.kind;
   s.rect = QRect(c.rect.left, c.rect.top, c.rect.width, c.rect.height);
-  s.text = QString::fromStdString(rt::to_utf8(c.text));
+  // Only what can be seen is converted and laid out: a line shows at most about one character
+  // per pixel of its width, a wrapped label no more than its lines of that. A text of many
+  // megabytes (a page whose markup lets one field run on) must not be shaped at every repaint.
+  const size_t width = static_cast<size_t>(std::max(0, c.rect.width)) + 2;
+  const size_t lines = c.wrapping == 1 ? static_cast<size_t>(std::max(0, c.rect.height)) / 4 + 1 : 1;
+  const size_t visible_bytes = 4 * width * lines;  // a character takes at most 4 bytes
+  const std::string_view text(c.text);
+  s.text = QString::fromStdString(rt::to_utf8(text.substr(0, visible_bytes)));
   s.text_colour = to_qcolor(c.text_colour);
   s.font = c.font;
   s.text_effect = c.text_effect;

@@ -32,6 +32,16 @@ inline limits::FetchLimits short_limits() {
   return l;
 }
 
+// Room for pages near the program's 64 MiB cap; the store compresses such a page before it
+// sends a byte, which the short limits would take for a stalled read.
+inline limits::FetchLimits roomy_limits() {
+  limits::FetchLimits l = short_limits();
+  l.low_speed_seconds = 15;
+  l.total_timeout_ms = 40000;
+  l.max_body_bytes = size_t(64) << 20;
+  return l;
+}
+
 // The longest a faulty read can take with short_limits(), with room for a loaded machine.
 inline constexpr int kFaultWaitMs = 20000;
 
@@ -126,32 +136,28 @@ inline bool draws_picture(const kit::ExPictureBox& box) {
 struct Fault {
   const char* name;
   store_test::Response response;
-  const char* redirect_to;  // a Location header (relative to the store), or null
+  bool loops = false;  // answers with a redirect to itself
 };
 
 // `body` is what a sound answer would have carried: each fault must still give nothing.
-inline std::vector<Fault> faults(const std::string& body, const std::string& content_type,
-                                 const std::string& loop_target) {
+inline std::vector<Fault> faults(const std::string& body, const std::string& content_type) {
   std::vector<Fault> list;
-  list.push_back({"reset", {.reset = true}, nullptr});
-  list.push_back({"stall mid-body", {.body = body, .content_type = content_type, .stall = true},
-                  nullptr});
-  list.push_back({"500", {.status = 500, .body = body, .content_type = content_type}, nullptr});
-  list.push_back({"redirect loop", {.status = 302, .body = "", .content_type = content_type},
-                  loop_target.c_str()});
+  list.push_back({"reset", {.reset = true}});
+  list.push_back({"stall mid-body", {.body = body, .content_type = content_type, .stall = true}});
+  list.push_back({"500", {.status = 500, .body = body, .content_type = content_type}});
+  list.push_back({"redirect loop", {.status = 302, .body = "", .content_type = content_type}, true});
   // Beyond the cap of short_limits().
   const std::string over = body + std::string(size_t(512) << 10, ' ');
-  list.push_back({"over the cap", {.body = over, .content_type = content_type}, nullptr});
+  list.push_back({"over the cap", {.body = over, .content_type = content_type}});
   // As text the store compresses it: the length on the wire says nothing of the body's size.
-  list.push_back({"over the cap, compressed", {.body = over, .content_type = "text/plain"},
-                  nullptr});
+  list.push_back({"over the cap, compressed", {.body = over, .content_type = "text/plain"}});
   return list;
 }
 
 inline void route_fault(store_test::StoreFixture& store, const std::string& target,
                         const Fault& fault) {
   store_test::Response response = fault.response;
-  if (fault.redirect_to) response.headers.push_back({"Location", fault.redirect_to});
+  if (fault.loops) response.headers.push_back({"Location", target});
   store.route(target, response);
 }
 
