@@ -241,6 +241,7 @@ bool HostView::window_event(QEvent* event) {
       return true;
     }
     case QEvent::Leave:
+      if (!widget_->isEnabled()) return false;  // a disabled window reports nothing
       if (interaction_.move(0)) {
         update_looks();
         report_hover(0);
@@ -280,7 +281,8 @@ bool HostView::window_event(QEvent* event) {
 
 bool HostView::eventFilter(QObject* watched, QEvent* event) {
   const int id = watched->property("kit_id").toInt();
-  if (id <= 0 || dead_) return false;
+  // An editor's enter and focus events still arrive while its window is disabled.
+  if (id <= 0 || dead_ || !widget_ || !widget_->isEnabled()) return false;
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* ke = static_cast<QKeyEvent*>(event);

@@ -230,3 +230,27 @@ TEST_F(KitInputTest, DraggingTheBackgroundMovesTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A disabled window reports nothing, also where an edit box's own editor lies under the
+// cursor or the cursor leaves the window.
+TEST_F(KitInputTest, ADisabledWindowReportsNoHoverOverEditBoxesOrOnLeaving) {
+  kit::EditBox edit;
+  edit.CreateEdit({.window = hwnd, .left = 200, .top = 100, .width = 120, .height = 24});
+  host.SetHoverHandler(on_hover);
+  move_to(form, {300, 250});
+  rt::set_window_disabled(form, true);
+  move_to(form, {250, 110});  // onto the editor
+  move_to(form, {300, 250});
+  move_to(form, {50, 60});
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(test_support::widget_of(form), &leave);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(hovers().empty());
+  rt::set_window_disabled(form, false);
+  move_to(form, {250, 110});
+  EXPECT_EQ(hovers(), (std::vector<Call>{{hwnd, edit.Identity(), kit::kEditType}}));
+}
+
+}  // namespace
