@@ -40,6 +40,7 @@ struct Instance {
   WindowDelegate* delegate = nullptr;
   QEventLoop* loop = nullptr;
   bool closing = false;
+  bool creating = false;  // its created event is running
   bool hidden_by_code = false;
   // Cached copies, under g_mutex.
   int left = 0, top = 0, width = 0, height = 0;
@@ -152,6 +153,19 @@ void destroy_instance(const std::shared_ptr<Instance>& inst) {
 void run_close_sequence(int handle) {
   auto inst = find_handle(handle);
   if (!inst || !inst->widget) return;
+  if (inst->creating) {
+    // A close that arrives while the created event runs (its show animation handles events)
+    // waits until the window has been set up; a window disabled meanwhile refuses it.
+    QTimer::singleShot(10, qApp, [handle] { run_close_sequence(handle); });
+    return;
+  }
+  {
+    std::lock_guard lock(g_mutex);
+    if (inst->disabled) {
+      inst->closing = false;
+      return;
+    }
+  }
   if (inst->delegate) inst->delegate->before_hide_on_close();
   if (!inst->widget) return;
   inst->widget->hide();
@@ -288,6 +302,12 @@ MessageBoxRecord last_message_box() {
 
 // --- the process ---------------------------------------------------------------------------
 
+void run_created_event(Instance& inst, FormWindow& window) {
+  inst.creating = true;
+  if (window.on_created) window.on_created();
+  inst.creating = false;
+}
+
 void init_runtime(int& argc, char** argv) {
   if (!QCoreApplication::instance()) new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
@@ -296,8 +316,8 @@ void init_runtime(int& argc, char** argv) {
 
 void load_start_window(FormWindow& window) {
   g_start_closed = false;
-  create_instance(window, true);
-  if (window.on_created) window.on_created();
+  auto inst = create_instance(window, true);
+  run_created_event(*inst, window);
 }
 
 int run_message_loop() {
@@ -312,7 +332,7 @@ int run_message_loop() {
 void load_window(FormWindow& window, bool modal) {
   auto inst = create_instance(window, false);
   if (modal) inst->widget->setWindowModality(Qt::ApplicationModal);
-  if (window.on_created) window.on_created();
+  run_created_event(*inst, window);
   if (inst->widget && !inst->widget->isVisible() && !inst->hidden_by_code && !inst->closing) {
     inst->widget->show();
     std::lock_guard lock(g_mutex);

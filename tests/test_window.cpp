@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <thread>
@@ -138,6 +140,34 @@ TEST_F(WindowTest, ModalLoadReturnsAfterCloseWithTheClosingRoutineRunAfterTheHid
   EXPECT_FALSE(rt::is_loaded(form));
   EXPECT_EQ(rt::get_window_handle(form), 0);
   EXPECT_EQ(rt::window_width(form), 0);
+}
+
+// A close asked for while the created event still handles events (as its show animation
+// does) waits until the event has ended; if the window is disabled by then, it is refused.
+void created_then_asked_to_close(bool disable_at_end) {
+  g_events.push_back("created");
+  rt::request_close(*g_form);
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  g_events.push_back("created ends");
+  if (disable_at_end) rt::set_window_disabled(*g_form, true);
+}
+
+TEST_F(WindowTest, ACloseDuringTheCreatedEventWaitsForItsEnd) {
+  g_events.clear();
+  g_form = &form;
+  form.on_created = [] { created_then_asked_to_close(false); };
+  form.on_closing = record_closing;
+  rt::load_window(form, true);
+  EXPECT_EQ(g_events,
+            (std::vector<std::string>{"created", "created ends", "closing visible=0"}));
+
+  g_events.clear();
+  form.on_created = [] { created_then_asked_to_close(true); };
+  rt::load_window(form, false);
+  EXPECT_FALSE(wait_until([&] { return !rt::is_loaded(form); }, 300));
+  EXPECT_EQ(g_events, (std::vector<std::string>{"created", "created ends"}));
 }
 
 TEST_F(WindowTest, EachLoadIsAFreshInstanceWithANewHandle) {
