@@ -101,6 +101,11 @@ void on_detail_created() {
   if (rt::window_title(detail_window) != detail_window.title)
     rt::set_window_title(detail_window, detail_window.title);
 
+  // The load disables the window as its first step, but from its own thread: a close request
+  // handled before that (during the show animation, or held back by it) would close the window
+  // under the running load. Disabled from its creation on, the window is guarded throughout.
+  rt::set_window_disabled(detail_window, true);
+
   rt::set_window_visible(catalogue_window, false);
   rt::set_window_left(detail_window, rt::window_left(catalogue_window));
   rt::set_window_top(detail_window, rt::window_top(catalogue_window));

@@ -28,12 +28,19 @@ std::string_view trim(std::string_view s) {
 
 std::string config_path() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) {
-    std::string path = std::string(xdg) + "/aria2/aria2.conf";
+  const char* home = std::getenv("HOME");
+  const bool has_home = home && *home;
+  // An unset XDG_CONFIG_HOME stands for ~/.config, as on most desktops.
+  std::string xdg_dir;
+  if (xdg && *xdg)
+    xdg_dir = xdg;
+  else if (has_home)
+    xdg_dir = std::string(home) + "/.config";
+  if (!xdg_dir.empty()) {
+    std::string path = xdg_dir + "/aria2/aria2.conf";
     if (std::ifstream(path).good()) return path;
   }
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.aria2/aria2.conf";
+  if (has_home) return std::string(home) + "/.aria2/aria2.conf";
   return {};
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <QElapsedTimer>
 #include <cstdlib>
@@ -62,6 +65,39 @@ TEST(Aria2Config, ReadsTheFileUnderXdgConfigHome) {
   const rt::Aria2Endpoint endpoint = rt::read_aria2_endpoint();
   EXPECT_EQ(endpoint.port, 7123);
   EXPECT_EQ(endpoint.secret, "xyz");
+}
+
+TEST(Aria2Config, WithoutXdgConfigHomeReadsDotConfigThenDotAria2) {
+  struct Case {
+    const char* what;
+    const char* dot_config_port;  // written to ~/.config/aria2/aria2.conf when set
+    const char* dot_aria2_port;   // written to ~/.aria2/aria2.conf when set
+    int port;
+  } cases[] = {
+      {"only ~/.config", "7201", nullptr, 7201},
+      {"only ~/.aria2", nullptr, "7202", 7202},
+      {"both: ~/.config first", "7203", "7204", 7203},
+  };
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string previous_xdg = xdg ? xdg : "";
+  const std::string previous_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  for (const Case& c : cases) {
+    QTemporaryDir home;
+    const auto write = [&](const QString& dir, const char* port) {
+      QDir(home.path()).mkpath(dir);
+      QFile file(home.path() + "/" + dir + "/aria2.conf");
+      file.open(QIODevice::WriteOnly);
+      file.write(QByteArray("rpc-listen-port=") + port + "\n");
+    };
+    if (c.dot_config_port) write(".config/aria2", c.dot_config_port);
+    if (c.dot_aria2_port) write(".aria2", c.dot_aria2_port);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    const rt::Aria2Endpoint endpoint = rt::read_aria2_endpoint();
+    ::setenv("HOME", previous_home.c_str(), 1);
+    if (xdg) ::setenv("XDG_CONFIG_HOME", previous_xdg.c_str(), 1);
+    EXPECT_EQ(endpoint.port, c.port) << c.what;
+  }
 }
 
 TEST(Automation, UnknownProgIdGivesAnEmptyObjectAndInvokeDoesNothing) {
