@@ -13,6 +13,7 @@ packages=(
   aria2 xvfb xauth xdotool xclip x11-utils imagemagick
   fonts-noto-cjk python3 python3-pil
   clang libclang-rt-14-dev
+  libgcc-12-dev libasan8 libubsan1 liblsan0 libtsan2
 )
 
 missing=()
@@ -29,5 +30,22 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 4)
-cmake -S "$root" -B "$build_dir" -G Ninja ${CMAKE_ARGS:-}
-cmake --build "$build_dir" --parallel "$jobs"
+
+# configure_tree DIR [cmake arguments...]: configures one build folder.
+configure_tree() {
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@"
+}
+
+# build_tree DIR [targets...]: builds one build folder (everything when no target is named).
+build_tree() {
+  local dir=$1
+  shift
+  local targets=()
+  if (($#)); then targets=(--target "$@"); fi
+  cmake --build "$dir" --parallel "$jobs" "${targets[@]}"
+}
+
+configure_tree "$build_dir" ${CMAKE_ARGS:-}
+build_tree "$build_dir"
