@@ -60,7 +60,9 @@ void catalogue_click_adapter(int host_window, int control_id, int wparam, int lp
                              int type_code);
 void open_theme(int card);
 
-// One sheet display at a time: show_sheet takes this lock; the sheet buttons hold it over
-// their whole step (cursor reset and display) and call show_sheet_locked.
+// One sheet display at a time, and the row cursor moves only under this lock: show_sheet
+// takes it; the sheet buttons hold it over their whole step (cursor reset and display) and a
+// listing load while it empties the table and while it shows its first sheet, and both call
+// show_sheet_locked.
 extern std::mutex sheet_display_mutex;
 void show_sheet_locked();

@@ -46,7 +46,11 @@ void load_page() {
   std::vector<rt::Match> matches;
 
   std::lock_guard turn(load_turn);
-  rt::list_remove_all_rows(catalogue_table);
+  {
+    // Emptying resets the row cursor: not in the middle of a sheet shown from it.
+    std::lock_guard sheet(sheet_display_mutex);
+    rt::list_remove_all_rows(catalogue_table);
+  }
   const rt::Text address = take_queued_address();
   const rt::Bytes body = rt::fetch_url_bytes(address);
   rt::Text page = rt::convert_code_page(body, "UTF-8", "GB18030");
@@ -65,7 +69,15 @@ void load_page() {
     rt::process_events();
   }
 
-  show_sheet();
+  {
+    std::lock_guard sheet(sheet_display_mutex);
+    // A cursor still at -1 has shown no sheet since the table was emptied. A sheet click made
+    // after this load's click but before its turn came (an earlier load was still running) has
+    // moved current_sheet on from 1; start at that sheet, the one its cards open.
+    if (rt::current_selection(catalogue_table) == -1)
+      rt::set_current_selection(catalogue_table, (current_sheet - 1) * 5 - 1);
+    show_sheet_locked();
+  }
 
   page.clear();
   rt::regex_destroy(pattern);

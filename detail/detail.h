@@ -7,7 +7,7 @@
 
 // The detail window's system handle, read anew at each opening.
 extern int detail_hwnd;
-// Kit objects of the detail window: allocated once, on the first opening, and kept for the
+// Kit objects of the detail window: allocated at start-up, and kept for the
 // whole run (each opening attaches and creates them anew on its new window).
 extern kit::ExHost* detail_host;
 extern kit::ExPictureBox* large_preview;

@@ -1,6 +1,7 @@
 #include "shared/startup.h"
 
 #include "catalogue/catalogue.h"
+#include "detail/detail.h"
 #include "runtime/thread.h"
 #include "runtime/window.h"
 #include "shared/globals.h"
@@ -17,7 +18,7 @@ void release(T*& object) {
   object = nullptr;
 }
 
-// Every kit object of the start window, in one list for allocating and freeing.
+// Every kit object of both windows, in one list for allocating and freeing.
 template <typename Visit>
 void for_each_kit_object(Visit&& visit) {
   visit(catalogue_host);
@@ -32,6 +33,14 @@ void for_each_kit_object(Visit&& visit) {
   for (auto* button : {&front_listing_button, &popular_listing_button, &newest_listing_button})
     visit(*button);
   visit(page_box);
+  // The detail window's, which every opening creates anew on its window.
+  visit(detail_host);
+  visit(large_preview);
+  for (auto* button : {&previous_preview_button, &next_preview_button, &download_button})
+    visit(*button);
+  for (auto* label : {&preview_counter_label, &resource_info_label}) visit(*label);
+  for (auto* box : {&address_box, &introduction_box}) visit(*box);
+  for (auto*& thumbnail : preview_thumbnails) visit(thumbnail);
 }
 
 }  // namespace
@@ -50,6 +59,8 @@ void release_globals() {
   rt::Text().swap(page_url);
   rt::Text().swap(page_url_prefix);
   rt::Text().swap(page_url_suffix);
+  for (auto& bytes : preview_pictures) rt::Bytes().swap(bytes);
+  rt::Text().swap(download_address);
   rt::Text().swap(selected_theme_url);
   rt::Text().swap(store_base_url);
   rt::Bytes().swap(background_picture);

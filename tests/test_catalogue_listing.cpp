@@ -219,6 +219,56 @@ INSTANTIATE_TEST_SUITE_P(
                    {false, 5, 20, 24}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two page clicks, then a sheet click while the first of the two loads still runs: the second
+// load must show the sheet that the counter names, which is the sheet its cards open.
+struct SheetClickDuringLoads {
+  const char* name;
+  int page_delay_ms, thumbnail_delay_ms;
+  const char* click_after;  // the request of the first load to wait for before the sheet click
+};
+
+class CatalogueSheetClickDuringLoads
+    : public CatalogueListing,
+      public ::testing::WithParamInterface<SheetClickDuringLoads> {};
+
+TEST_P(CatalogueSheetClickDuringLoads, TheLastLoadShowsTheSheetItsCardsOpen) {
+  serve_listing("/compound?page=1&sort=Hot", 1);
+  load_popular();
+  std::vector<Card> first;
+  for (int n = 1; n <= 12; ++n) {
+    first.push_back({"/first/" + std::to_string(n), "前" + std::to_string(n),
+                     store().base_url() + "/first/" + std::to_string(n) + ".png", "1"});
+    store().route("/first/" + std::to_string(n) + ".png",
+                  {.body = thumbnail_png(50 + n), .content_type = "image/png",
+                   .delay_ms = GetParam().thumbnail_delay_ms});
+  }
+  store().route("/compound?page=2&sort=Hot",
+                {.body = listing_page(first), .delay_ms = GetParam().page_delay_ms});
+  const auto last = serve_listing("/compound?page=3&sort=Hot", 12);
+
+  click(*next_page_button);
+  click(*next_page_button);
+  ASSERT_TRUE(test_support::wait_until([&] {
+    for (const auto& target : store().targets())
+      if (target == GetParam().click_after) return true;
+    return false;
+  }));
+  click(*next_sheet_button);
+  ASSERT_TRUE(wait_for_loads());
+
+  EXPECT_EQ(current_sheet, 2);
+  EXPECT_EQ(sheet_label->LabelText(), sheet_counter(2));
+  expect_sheet(last, 5);
+  EXPECT_EQ(rt::current_selection(catalogue_table), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, CatalogueSheetClickDuringLoads,
+    ::testing::Values(
+        SheetClickDuringLoads{"WhileTheFirstReadsItsPage", 400, 0, "/compound?page=2&sort=Hot"},
+        SheetClickDuringLoads{"WhileTheFirstShowsItsSheet", 0, 400, "/first/1.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CatalogueListing, ShowingASheetAgainFetchesItsThumbnailsAgain) {
   serve_listing("/compound?page=1&sort=Hot", 10);
   load_popular();

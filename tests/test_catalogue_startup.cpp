@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "detail/detail.h"
 #include "resources/pictures.h"
 #include "tests/support/catalogue_support.h"
 
@@ -54,6 +57,18 @@ TEST_F(CatalogueStartup, StartsWithCreationTextsAndLoadsNothing) {
     EXPECT_EQ(rt::control_visible(catalogue_window, control.name), is_table);
   }
   EXPECT_EQ(rt::control_left(catalogue_window, "超级列表框1"), 752);
+
+  // The detail window's kit objects exist from start-up on, none of them on screen yet.
+  ASSERT_NE(detail_host, nullptr);
+  std::vector<const kit::ExControl*> detail_controls = {
+      large_preview,        previous_preview_button, next_preview_button, download_button,
+      preview_counter_label, resource_info_label,    address_box,         introduction_box};
+  detail_controls.insert(detail_controls.end(), std::begin(preview_thumbnails),
+                         std::end(preview_thumbnails));
+  for (const kit::ExControl* control : detail_controls) {
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->created());
+  }
 
   if (const char* dir = std::getenv("CATALOGUE_GRAB_DIR"))
     test_support::grab_window(catalogue_window).save(QString(dir) + "/catalogue_start.png");
