@@ -58,6 +58,18 @@ T load(const std::shared_ptr<ControlImpl>& c, T ControlImpl::*field) {
   return (*c).*field;
 }
 
+// Shows, hides, enables or disables: the host's view (hit-testing, editors) follows at once.
+void set_flag(const std::shared_ptr<ControlImpl>& c, bool ControlImpl::*field, bool value) {
+  if (!c) return;
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive || (*c).*field == value) return;
+    (*c).*field = value;
+  }
+  notify_view_later(c, &HostView::control_changed);
+  request_repaint(c->host);
+}
+
 void set_picture(const std::shared_ptr<ControlImpl>& c, Picture ControlImpl::*field,
                  const Bytes& bytes, bool redraw) {
   if (!c) return;
@@ -126,10 +138,7 @@ static int finish_create(std::shared_ptr<ControlImpl>& slot, const std::shared_p
 }
 
 int ExControl::Identity() const {
-  auto c = [this] {
-    std::lock_guard lock(g_object_mutex);
-    return impl_;
-  }();
+  auto c = current();
   if (!c) return 0;
   std::lock_guard lock(c->host->mutex);
   return c->alive ? c->id : 0;
@@ -138,18 +147,12 @@ int ExControl::Identity() const {
 bool ExControl::created() const { return Identity() != 0; }
 
 void ExControl::Redraw() {
-  auto c = [this] {
-    std::lock_guard lock(g_object_mutex);
-    return impl_;
-  }();
+  auto c = current();
   if (c) request_repaint(c->host);
 }
 
 void ExControl::ZOrder(int position, bool redraw) {
-  auto c = [this] {
-    std::lock_guard lock(g_object_mutex);
-    return impl_;
-  }();
+  auto c = current();
   if (!c || (position != 1 && position != 2)) return;
   {
     std::lock_guard lock(c->host->mutex);
@@ -164,10 +167,7 @@ void ExControl::ZOrder(int position, bool redraw) {
 }
 
 Rect ExControl::rect() const {
-  auto c = [this] {
-    std::lock_guard lock(g_object_mutex);
-    return impl_;
-  }();
+  auto c = current();
   return load(c, &ControlImpl::rect);
 }
 
@@ -182,49 +182,17 @@ void ExControl::Destroy() {
   notify_view_later(c, &HostView::control_removed);
 }
 
-void ExControl::SetVisible(bool visible) {
-  auto c = [this] {
-    std::lock_guard lock(g_object_mutex);
-    return impl_;
-  }();
-  if (!c) return;
-  {
-    std::lock_guard lock(c->host->mutex);
-    if (!c->alive || c->visible == visible) return;
-    c->visible = visible;
-  }
-  notify_view_later(c, &HostView::control_changed);
-  request_repaint(c->host);
-}
+void ExControl::SetVisible(bool visible) { set_flag(current(), &ControlImpl::visible, visible); }
 
 bool ExControl::Visible() const {
-  auto c = [this] {
-    std::lock_guard lock(g_object_mutex);
-    return impl_;
-  }();
+  auto c = current();
   return load(c, &ControlImpl::visible);
 }
 
-void ExControl::SetEnabled(bool enabled) {
-  auto c = [this] {
-    std::lock_guard lock(g_object_mutex);
-    return impl_;
-  }();
-  if (!c) return;
-  {
-    std::lock_guard lock(c->host->mutex);
-    if (!c->alive || c->enabled == enabled) return;
-    c->enabled = enabled;
-  }
-  notify_view_later(c, &HostView::control_changed);
-  request_repaint(c->host);
-}
+void ExControl::SetEnabled(bool enabled) { set_flag(current(), &ControlImpl::enabled, enabled); }
 
 bool ExControl::Enabled() const {
-  auto c = [this] {
-    std::lock_guard lock(g_object_mutex);
-    return impl_;
-  }();
+  auto c = current();
   return load(c, &ControlImpl::enabled);
 }
 
