@@ -8,6 +8,9 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
@@ -501,6 +504,12 @@ void message_box(const Text& text, int style, const Text& title) {
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
   });
+}
+
+void set_program_icon(const Bytes& image_file) {
+  const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(image_file.data()),
+                                        static_cast<int>(image_file.size()));
+  if (!image.isNull()) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 }  // namespace rt

@@ -96,6 +96,10 @@ Text clipboard_text();
 inline constexpr int kMessageBoxInformation = 0x40;
 void message_box(const Text& text, int style, const Text& title);
 
+// The picture (a whole image file) that the windows show as their icon, in their title bars and
+// to the window manager; call on the window's thread before the windows are loaded.
+void set_program_icon(const Bytes& image_file);
+
 // True on the thread that runs the windows.
 bool on_window_thread();
 

@@ -1,5 +1,7 @@
 #include "shared/startup.h"
 
+#include "resources/pictures.h"
+
 #include "catalogue/catalogue.h"
 #include "detail/detail.h"
 #include "runtime/thread.h"
@@ -70,6 +72,8 @@ void image_entry() {
   create_globals();
   rt::register_teardown(release_globals);
   kit::InitKit();
+  // The windows' icon (title bars, window manager): the star badge of the built-in pictures.
+  rt::set_program_icon(res::builtin_button_picture(7));
   rt::load_start_window(catalogue_window);
   const int exit_code = rt::run_message_loop();
   rt::end_process(exit_code);
