@@ -50,6 +50,7 @@ void fill_card(int card, const rt::Text& fetched_address, rt::Bytes thumbnail) {
     card_captions[card]->ButtonEffectColour(kFreeGlow);
     card_captions[card]->ButtonFontStyle(1);
   }
+  card_pictures[card]->Redraw();
   if (card < 5) set_row_cursor(row_cursor() + 1);
 }
 
@@ -57,6 +58,8 @@ void fill_card(int card, const rt::Text& fetched_address, rt::Bytes thumbnail) {
 
 void show_sheet_locked() {
   reset_cards();
+  // Shown before the thumbnails are read (on the window's thread nothing else would draw it).
+  card_pictures[1]->Redraw();
   place_cursor_on_first_row();
 
   // The five thumbnails are read at the same time; each card is filled, in card order, once

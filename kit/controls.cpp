@@ -148,7 +148,21 @@ bool ExControl::created() const { return Identity() != 0; }
 
 void ExControl::Redraw() {
   auto c = current();
-  if (c) request_repaint(c->host);
+  if (!c) return;
+  // On the window's thread the caller may keep the thread busy afterwards (a sheet reading
+  // its thumbnails there), so a queued repaint would come too late: draw now.
+  if (rt::on_window_thread()) {
+    bool attached;
+    {
+      std::lock_guard lock(c->host->mutex);
+      attached = c->host->attached && c->alive;
+    }
+    if (QWidget* widget = attached ? rt::window_widget(c->host->window) : nullptr) {
+      widget->repaint();
+      return;
+    }
+  }
+  request_repaint(c->host);
 }
 
 void ExControl::ZOrder(int position, bool redraw) {

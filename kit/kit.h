@@ -118,6 +118,7 @@ class ExControl {
 
   // The identity the host passes to the routines for this control; 0 while not created.
   int Identity() const;
+  // Draws the control's window: at once on the window's thread, else on its next turn.
   void Redraw();
   // 1: topmost (drawn last, hit first); 2: bottom-most.
   void ZOrder(int position, bool redraw = true);

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QWidget>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "runtime/window_native.h"
 #include "tests/support/catalogue_support.h"
 
 using namespace catalogue_test;
@@ -280,6 +284,44 @@ TEST_F(CatalogueListing, ShowingASheetAgainFetchesItsThumbnailsAgain) {
   EXPECT_EQ(fetches_of_first(), 1u);
   click(*previous_sheet_button);  // stays on sheet 1
   EXPECT_EQ(fetches_of_first(), 2u);
+}
+
+// Calls `seen` each time the window is about to be painted.
+class PaintSpy : public QObject {
+ public:
+  PaintSpy(QWidget* widget, std::function<void()> seen) : widget_(widget), seen_(std::move(seen)) {
+    widget_->installEventFilter(this);
+  }
+  ~PaintSpy() override { widget_->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) seen_();
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+  std::function<void()> seen_;
+};
+
+// A sheet button keeps the window's thread busy while the thumbnails are read: the window is
+// drawn all the same, first with the new counter and emptied cards, then card by card.
+TEST_F(CatalogueListing, ASheetShownByItsButtonIsDrawnWhileItsThumbnailsArrive) {
+  serve_listing("/compound?page=1&sort=Hot", 10);
+  store().route("/thumb/7.png",
+                {.body = thumbnail_png(7), .content_type = "image/png", .delay_ms = 300});
+  load_popular();
+  bool emptied = false, first_card_only = false;
+  PaintSpy spy(rt::window_widget(catalogue_hwnd), [&] {
+    if (sheet_label->LabelText() != sheet_counter(2) || !card_pictures[2]->Picture().empty())
+      return;
+    const rt::Bytes first = card_pictures[1]->Picture();
+    emptied |= first.empty();
+    first_card_only |= first == thumbnail_png(6);
+  });
+  click(*next_sheet_button);  // sheet 2: card 1 is row 5, card 2 row 6 (slow)
+  EXPECT_TRUE(emptied);
+  EXPECT_TRUE(first_card_only);
+  EXPECT_EQ(card_pictures[2]->Picture(), thumbnail_png(7));
 }
 
 // Opens a card with a real click; gives the detail address seen while the detail window was
