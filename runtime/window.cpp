@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -285,17 +287,71 @@ bool on_window_thread() {
   return g_window_thread != nullptr && QThread::currentThread() == g_window_thread;
 }
 
+namespace {
+
+// Work handed to the window's thread. The queue and the wait are our own (a mutex and a
+// condition variable, which every checker sees); Qt only carries an empty wake-up event.
+struct HandOff {
+  std::function<void()> work;
+  bool done = false;
+};
+std::mutex g_handoff_mutex;
+std::condition_variable g_handoff_done;
+std::deque<std::shared_ptr<HandOff>> g_handoffs;
+const QEvent::Type kHandOffEvent = static_cast<QEvent::Type>(QEvent::User + 731);
+
+class HandOffReceiver : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() != kHandOffEvent) return QObject::event(e);
+    std::shared_ptr<HandOff> job;
+    {
+      std::lock_guard lock(g_handoff_mutex);
+      if (g_handoffs.empty()) return true;
+      job = std::move(g_handoffs.front());
+      g_handoffs.pop_front();
+    }
+    try {
+      job->work();
+    } catch (...) {
+      // Nothing may escape into the event loop, and the waiting caller must be released.
+    }
+    {
+      std::lock_guard lock(g_handoff_mutex);
+      job->done = true;
+    }
+    g_handoff_done.notify_all();
+    return true;
+  }
+};
+HandOffReceiver* g_handoff_receiver = nullptr;
+
+std::shared_ptr<HandOff> hand_off(std::function<void()> work) {
+  auto job = std::make_shared<HandOff>();
+  job->work = std::move(work);
+  {
+    std::lock_guard lock(g_handoff_mutex);
+    g_handoffs.push_back(job);
+  }
+  QCoreApplication::postEvent(g_handoff_receiver, new QEvent(kHandOffEvent));
+  return job;
+}
+
+}  // namespace
+
 void run_on_window_thread(const std::function<void()>& work) {
-  if (!qApp || on_window_thread() || !g_window_thread) {
+  if (!qApp || on_window_thread() || !g_window_thread || !g_handoff_receiver) {
     work();
     return;
   }
-  QMetaObject::invokeMethod(qApp, [&work] { work(); }, Qt::BlockingQueuedConnection);
+  auto job = hand_off([&work] { work(); });
+  std::unique_lock lock(g_handoff_mutex);
+  g_handoff_done.wait(lock, [&] { return job->done; });
 }
 
 void post_to_window_thread(std::function<void()> work) {
-  if (!qApp) return;
-  QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+  if (!qApp || !g_handoff_receiver) return;
+  hand_off(std::move(work));
 }
 
 MessageBoxRecord last_message_box() {
@@ -315,6 +371,7 @@ void init_runtime(int& argc, char** argv) {
   if (!QCoreApplication::instance()) new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   g_window_thread = QThread::currentThread();
+  if (!g_handoff_receiver) g_handoff_receiver = new HandOffReceiver;
 }
 
 void load_start_window(FormWindow& window) {
