@@ -301,13 +301,14 @@ std::deque<std::shared_ptr<HandOff>> g_handoffs;
 const QEvent::Type kHandOffEvent = static_cast<QEvent::Type>(QEvent::User + 731);
 
 class HandOffReceiver : public QObject {
- public:
-  bool event(QEvent* e) override {
-    if (e->type() != kHandOffEvent) return QObject::event(e);
+ protected:
+  // Only wake-up events are posted to this object. The event itself is not looked at: Qt
+  // hands it over inside its own (unchecked) code, and the job comes from our queue.
+  void customEvent(QEvent*) override {
     std::shared_ptr<HandOff> job;
     {
       std::lock_guard lock(g_handoff_mutex);
-      if (g_handoffs.empty()) return true;
+      if (g_handoffs.empty()) return;
       job = std::move(g_handoffs.front());
       g_handoffs.pop_front();
     }
@@ -321,7 +322,6 @@ class HandOffReceiver : public QObject {
       job->done = true;
     }
     g_handoff_done.notify_all();
-    return true;
   }
 };
 HandOffReceiver* g_handoff_receiver = nullptr;
