@@ -12,17 +12,6 @@ namespace {
 
 using namespace detail_test;
 
-const rt::Text kCrLf = "\r\n";
-
-rt::Text basic_info_of(const Page& page) {
-  rt::Text text = txt::basic_info_prefix + kCrLf + kCrLf;
-  for (size_t i = 0; i < page.info.size(); ++i) {
-    if (i) text += kCrLf;
-    text += rt::from_utf8(page.info[i].first + page.info[i].second);
-  }
-  return text;
-}
-
 struct LoadCase {
   const char* name;
   // Builds the page; `pic(n)` serves picture n and gives its address.

@@ -167,4 +167,16 @@ inline rt::Text counter(int current, int count) {
   return txt::sheet_counter_prefix + rt::int_to_text(current) + "/" + rt::int_to_text(count);
 }
 
+inline const rt::Text kCrLf = "\r\n";
+
+// The basic information text the detail window shows for `page`.
+inline rt::Text basic_info_of(const Page& page) {
+  rt::Text text = txt::basic_info_prefix + kCrLf + kCrLf;
+  for (size_t i = 0; i < page.info.size(); ++i) {
+    if (i) text += kCrLf;
+    text += rt::from_utf8(page.info[i].first + page.info[i].second);
+  }
+  return text;
+}
+
 }  // namespace detail_test

@@ -19,8 +19,6 @@ namespace {
 using namespace detail_test;
 using namespace robust_test;
 
-const rt::Text kCrLf = "\r\n";
-
 QPoint centre_of(const kit::ExControl& control) {
   const kit::Rect r = control.rect();
   return {r.left + r.width / 2, r.top + r.height / 2};
@@ -32,15 +30,6 @@ void click(const kit::ExControl& control) {
 rt::Text empty_basic_info() {
   rt::Text text = txt::basic_info_prefix;
   for (int i = 0; i < 7; ++i) text += kCrLf;
-  return text;
-}
-
-rt::Text basic_info_of(const Page& page) {
-  rt::Text text = txt::basic_info_prefix + kCrLf + kCrLf;
-  for (size_t i = 0; i < page.info.size(); ++i) {
-    if (i) text += kCrLf;
-    text += rt::from_utf8(page.info[i].first + page.info[i].second);
-  }
   return text;
 }
 
