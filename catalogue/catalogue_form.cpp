@@ -5,6 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "resources/pictures.h"
 #include "resources/texts.h"
+#include "runtime/net_zone.h"
 #include "runtime/window.h"
 #include "shared/globals.h"
 
@@ -107,6 +108,7 @@ rt::Text store_address_setting() {
 void on_catalogue_created() {
   rt::set_window_visible(catalogue_window, false);
   store_base_url = store_address_setting();
+  rt::register_store_address(store_base_url);
   // Team choice: until a sort button has been used, the page buttons and the jump page
   // through the front listing ("/compound?page=N"), not through an address of the number alone.
   page_url_prefix = store_base_url + txt::path_page_prefix;

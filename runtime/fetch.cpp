@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "runtime/fetch_limits.h"
+#include "runtime/net_zone_guard.h"
 
 namespace rt {
 namespace fetch_internal {
@@ -78,6 +79,7 @@ void prepare(CURL* easy, const std::string& url, Transfer& transfer, const Fetch
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_write);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  guard_connections(easy);
 }
 
 Bytes result_of(CURL* easy, CURLcode code, Transfer& transfer) {

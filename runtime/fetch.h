@@ -6,7 +6,8 @@
 // that delivers less than 64 bytes per second for 15 s is given up; total time-out 60 s; the
 // body is capped at 64 MiB (a larger body gives empty); a status other than 2xx gives empty;
 // an empty or malformed address gives empty without any request; compressed bodies are
-// accepted. Connections are kept alive and reused per thread.
+// accepted. Connections are kept alive and reused per thread. No read connects to an address
+// more private than the store's (runtime/net_zone.h).
 
 #include <functional>
 #include <vector>

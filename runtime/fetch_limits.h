@@ -3,7 +3,10 @@
 // stay fast. The program itself never changes them.
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "runtime/net_zone.h"
 
 namespace rt::fetch_internal {
 
@@ -21,6 +24,10 @@ void set_fetch_limits(const FetchLimits& limits);
 
 // Lifts abort_all_fetches(), so one test process can check it and go on fetching.
 void clear_fetch_abort();
+
+// Bounds reads as for a store in `zone` (the store's own endpoint stays allowed), so that a
+// loopback store can stand for a public one; nullopt goes back to the zone its host has.
+void use_store_zone_for_tests(std::optional<net_zone::Zone> zone);
 
 // The address as it will be requested (blanks, quotes and bytes >= 0x80 percent-encoded),
 // or the empty text when it is not an absolute http or https address that may be read.

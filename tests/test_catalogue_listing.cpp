@@ -14,6 +14,7 @@
 
 #include "runtime/window_native.h"
 #include "tests/support/catalogue_support.h"
+#include "tests/support/public_store.h"
 
 using namespace catalogue_test;
 
@@ -354,6 +355,31 @@ TEST_F(CatalogueListing, TheCaptionAndThePictureOfACardOpenItsRow) {
   EXPECT_EQ(open_card_by_click(*card_captions[3]), "-");
   EXPECT_TRUE(selected_theme_url.empty());
   EXPECT_TRUE(rt::window_visible(catalogue_window));
+}
+
+// A thumbnail may not drive a service on the user's machine: from a public store, neither a
+// thumbnail on another loopback server nor one the store redirects there is read, while the
+// store's own thumbnails still load.
+TEST_F(CatalogueListing, ThumbnailsOutsideAPublicStoresZoneAreNeverRequested) {
+  store_test::StoreFixture elsewhere;
+  elsewhere.set_default({.body = thumbnail_png(9), .content_type = "image/png"});
+  test_support::StoreTreatedAsPublic public_store;
+  auto cards = serve_listing("/compound?page=1&sort=Hot", 3);
+  cards[0].thumbnail = elsewhere.base_url() + "/jsonrpc?method=aria2.addUri&params=W10=";
+  cards[1].thumbnail = store().base_url() + "/thumb/away.png";
+  store().route("/thumb/away.png",
+                {.status = 302, .headers = {{"Location", elsewhere.base_url() + "/thumb.png"}}});
+  store().route("/compound?page=1&sort=Hot", {.body = listing_page(cards)});
+  load_popular();
+
+  ASSERT_EQ(rt::list_row_count(catalogue_table), 3);
+  EXPECT_TRUE(card_pictures[1]->Picture().empty());
+  EXPECT_TRUE(card_pictures[2]->Picture().empty());
+  EXPECT_EQ(card_pictures[3]->Picture(), thumbnail_png(3));
+  EXPECT_EQ(card_captions[1]->ButtonText(),
+            caption_of(rt::from_utf8(cards[0].name), rt::from_utf8(cards[0].charge)));
+  EXPECT_EQ(elsewhere.request_count(), 0u);
+  EXPECT_EQ(elsewhere.connection_count(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/public_store.h"
 #include "tests/test_detail_support.h"
 
 namespace {
@@ -209,6 +210,34 @@ TEST_F(DetailLoad, SecondOpeningRewritesEveryPictureAndShowsOnlyItsThumbnails) {
           EXPECT_FALSE(preview_thumbnails[k - 1]->created()) << k;
       },
       false);
+}
+
+// A preview link may not drive a service on the user's machine: from a public store, neither
+// a preview on another loopback server nor one the store redirects there is read, while the
+// store's own previews still load.
+TEST_F(DetailLoad, PreviewsOutsideAPublicStoresZoneAreNeverRequested) {
+  store_test::StoreFixture elsewhere;
+  elsewhere.set_default({.body = picture_bytes(9), .content_type = "image/png"});
+  test_support::StoreTreatedAsPublic public_store;
+  store_test::Response away;
+  away.status = 302;
+  away.headers = {{"Location", elsewhere.base_url() + "/pic/away.png"}};
+  program_store().route("/pic/away.png", away);
+  Page page;
+  page.src_links = {elsewhere.base_url() + "/jsonrpc?method=aria2.addUri&params=W10=",
+                    program_store().base_url() + "/pic/away.png", serve_picture(3)};
+  page.data_src_links = {elsewhere.base_url() + "/pic/6.png", serve_picture(7)};
+  serve_page("/detail/zone.html", page);
+  with_detail_window("/detail/zone.html", [&] {
+    EXPECT_EQ(preview_count, 7);
+    const int expected[kPreviewSlots] = {0, 0, 3, 0, 0, 0, 7, 0, 0, 0, 0};
+    for (int k = 1; k <= kPreviewSlots; ++k) {
+      const int n = expected[k - 1];
+      EXPECT_EQ(preview_pictures[k - 1], n ? picture_bytes(n) : rt::Bytes()) << "picture " << k;
+    }
+  });
+  EXPECT_EQ(elsewhere.request_count(), 0u);
+  EXPECT_EQ(elsewhere.connection_count(), 0);
 }
 
 }  // namespace
