@@ -50,6 +50,7 @@ class ControlImpl {
   std::optional<Argb> background;
   Picture picture;
   int draw_mode = 1;
+  bool animate = false;  // read back only: the kit draws a GIF's first frame
   Picture normal, hover, pressed;  // picture button
   int picture_mode = 1;
   EditOptions edit;  // edit box: its settings
@@ -70,6 +71,7 @@ struct HostCore {
   bool attached = true;
   std::vector<std::shared_ptr<ControlImpl>> controls;  // stacking order, bottom first
   int close_animation = 0;
+  int show_kind = 0, show_duration_ms = 0;  // the last ShowAnimated, for read-back
   Callback click = nullptr;
   Callback hover = nullptr;
 

@@ -223,6 +223,7 @@ int ExPictureBox::CreatePictureBox(const PictureBoxOptions& o) {
   if (!c) return 0;
   c->picture = {o.picture, decode_picture(o.picture)};
   c->draw_mode = o.draw_mode;
+  c->animate = o.animate;
   c->border_style = o.border_style;
   c->background = o.background_colour;
   return finish_create(impl_, c);

@@ -117,6 +117,11 @@ void HostImpl::set_close_animation(int kind) {
 }
 
 void HostImpl::show_animated(int kind, int duration_ms) {
+  if (auto c = core()) {
+    std::lock_guard lock(c->mutex);
+    c->show_kind = kind;
+    c->show_duration_ms = duration_ms;
+  }
   if (view_ && !view_->dead()) view_->show_animated(kind, duration_ms);
 }
 

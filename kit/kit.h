@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "runtime/text.h"
 
@@ -77,6 +78,14 @@ struct HostSettings {
   int owner = 0;
 };
 
+// The host's animations as last set: ShowAnimated's kind and duration (0 before any call) and
+// the close animation's kind.
+struct HostAnimations {
+  int show_kind = 0;
+  int show_duration_ms = 0;
+  int close_kind = 0;
+};
+
 class HostImpl;
 class ControlImpl;
 
@@ -98,6 +107,12 @@ class ExHost {
   // while fading out. The host then hides the window before the window's close handling runs.
   void SetCloseAnimation(int kind);
   int window() const;  // the attached window's handle, 0 when none
+
+  // Read-back, from any thread: the settings of the current attachment (a default record when
+  // none), its animations, and its controls' identities in stacking order, bottom first.
+  HostSettings Settings() const;
+  HostAnimations Animations() const;
+  std::vector<int> StackingOrder() const;
 
   HostImpl* impl() const { return impl_.get(); }
 
@@ -132,6 +147,8 @@ class ExControl {
   bool Visible() const;
   void SetEnabled(bool enabled);
   bool Enabled() const;
+  // The type code passed to the routines for this control; kNone while not created.
+  int TypeCode() const;
 
   ControlImpl* impl() const;
 
@@ -157,6 +174,9 @@ class ExPictureBox : public ExControl {
   // Replaces the picture; empty or undecodable bytes draw nothing.
   void Picture(const Bytes& picture, bool redraw = true);
   Bytes Picture() const;
+  // Read-back, from any thread: the box's settings now, as the record its create takes (later
+  // changes included); a default record while there is no instance. So for each Options().
+  PictureBoxOptions Options() const;
 };
 
 struct Font {
@@ -188,6 +208,13 @@ class ExButton : public ExControl {
   void ButtonFontStyle(int style);
   int ButtonFontStyle() const;
   Argb ButtonTextColour() const;
+  ButtonOptions Options() const;
+};
+
+// A picture button's mode and state pictures, each as handed over (the whole file).
+struct PictureButtonPictures {
+  int picture_mode = 1;
+  Bytes normal, hover, pressed;
 };
 
 class ExPictureButton : public ExControl {
@@ -198,6 +225,8 @@ class ExPictureButton : public ExControl {
   void NormalPicture(const Bytes& picture);
   void HoverPicture(const Bytes& picture);
   void PressedPicture(const Bytes& picture);
+  // Read-back of what the four calls above left.
+  PictureButtonPictures Pictures() const;
 };
 
 struct LabelOptions {
@@ -220,6 +249,7 @@ class ExLabel : public ExControl {
   // Replaces the text; gives the text it had before.
   Text LabelText(const Text& text);
   Text LabelText() const;
+  LabelOptions Options() const;
 };
 
 struct EditOptions {
@@ -244,6 +274,8 @@ class 编辑框_Ex : public ExControl {
   void EditText(const Text& text);
   // The whole current text, including what the user typed.
   Text EditText() const;
+  // The text in the record is the current one, as EditText() gives it.
+  EditOptions Options() const;
 };
 using EditBox = 编辑框_Ex;
 
