@@ -10,9 +10,9 @@
 
 namespace kit {
 
-// Decodes a whole image file (the host's background, whose average colour is taken from the
-// whole) with Qt's image reader (its allocation limit kept on); a null
-// image for empty or undecodable bytes.
+// Decodes a whole image file with Qt's image reader (its allocation limit kept on); a null
+// image for empty or undecodable bytes. For the host's background, whose average colour is
+// taken from the whole picture.
 QImage decode_picture(const Bytes& bytes);
 
 // What a control keeps of a picture: no more than its box can show.
