@@ -5,6 +5,7 @@ import json
 import sys
 
 runs = {}
+resident = {}  # MiB a load adds, by case
 for path in sys.argv[1:]:
     with open(path) as f:
         for b in json.load(f)["benchmarks"]:
@@ -14,7 +15,10 @@ for path in sys.argv[1:]:
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue
             name = b.get("run_name", b["name"]).replace("/real_time", "")
+            name = name.replace("/iterations:1", "")
             runs[name] = b["real_time"]  # milliseconds
+            if "added_MiB" in b:
+                resident[name] = b["added_MiB"]
 
 rows = []
 
@@ -63,6 +67,20 @@ if len(per_mb) == 3:
     spread = max(per_mb) / min(per_mb)
     row("listing parse: linear in size", f"{min(per_mb):.2f}-{max(per_mb):.2f} ms/MB", "-",
         f"{spread:.2f}x spread (<= 1.5)", spread <= 1.5)
+
+# Pictures tiny on the wire that decode to 5700 x 5700: at most 64 MiB above ordinary ones.
+for load, what, kinds in (
+    ("detail", "detail: 11 previews", (("canvas-gif", "5700x5700 GIFs"),)),
+    ("sheet", "sheet: 5 thumbnails", (("canvas-gif", "5700x5700 GIFs"),
+                                      ("one-bit-png", "5700x5700 one-bit PNGs"))),
+):
+    base = resident.get(f"BM_ResidentAdded/{load}/ordinary")
+    for kind, label in kinds:
+        ours = resident.get(f"BM_ResidentAdded/{load}/{kind}")
+        if ours is None or base is None:
+            continue
+        row(f"{what} as {label}, resident added", f"{ours:.1f} MiB", f"{base:.1f} MiB ordinary",
+            f"+{ours - base:.1f} MiB (< 64)", ours - base < 64)
 
 if read:
     print(f"one delayed read: {ms(read)}", end="")

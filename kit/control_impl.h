@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "kit/picture.h"
 
 namespace kit {
 
@@ -17,10 +18,16 @@ class HostView;
 
 enum class Kind { PictureBox, TextButton, Label, PictureButton, Edit };
 
-// A picture as handed over (the whole file) and the image decoded from it once.
+// A picture as handed over (the whole file) and what the control's box shows of it, decoded
+// once (see fit_picture).
 struct Picture {
-  Bytes bytes;
+  Bytes bytes;   // the last picture handed over
   QImage image;  // null when empty or undecodable: draws nothing
+  std::optional<QPoint> at;  // as in ShownPicture
+  uint64_t request = 0;  // counts the pictures handed over: a decode of an older one is dropped
+
+  ShownPicture shown() const { return {image, at}; }
+  void keep(ShownPicture s) { image = std::move(s.image), at = s.at; }
 };
 
 struct HostCore;
@@ -32,6 +39,8 @@ class ControlImpl {
   const Kind kind;
   const int id;
   const std::shared_ptr<HostCore> host;
+  // Held while one of the control's pictures is decoded: one decode per control at a time.
+  std::mutex decode_mutex;
 
   // Guarded by host->mutex.
   bool alive = true;

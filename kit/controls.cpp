@@ -70,20 +70,49 @@ void set_flag(const std::shared_ptr<ControlImpl>& c, bool ControlImpl::*field, b
   request_repaint(c->host);
 }
 
+// The draw mode a control's pictures are kept for.
+int kept_mode(const ControlImpl& c) {
+  return c.kind == Kind::PictureButton ? button_draw_mode(c.picture_mode) : c.draw_mode;
+}
+
+// Decodes request `request` of a picture, unless a later one has been handed over meanwhile
+// (the last picture set wins). A control decodes one picture at a time: a second caller waits.
+void decode_into(const std::shared_ptr<ControlImpl>& c, Picture ControlImpl::*field,
+                 uint64_t request, bool redraw) {
+  std::lock_guard decoding(c->decode_mutex);
+  Bytes bytes;
+  QRect box;
+  int mode;
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive || ((*c).*field).request != request) return;
+    bytes = ((*c).*field).bytes;
+    box = QRect(c->rect.left, c->rect.top, c->rect.width, c->rect.height);
+    mode = kept_mode(*c);
+  }
+  ShownPicture shown = fit_picture(bytes, box, mode);  // decoded outside the lock
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive || ((*c).*field).request != request) return;
+    ((*c).*field).keep(std::move(shown));
+  }
+  if (redraw) request_repaint(c->host);
+}
+
+// Takes the next request of a picture under the host's lock.
+uint64_t next_request(Picture& picture) { return ++picture.request; }
+
 void set_picture(const std::shared_ptr<ControlImpl>& c, Picture ControlImpl::*field,
                  const Bytes& bytes, bool redraw) {
   if (!c) return;
+  uint64_t request;
   {
     std::lock_guard lock(c->host->mutex);
     if (!c->alive || ((*c).*field).bytes == bytes) return;
+    ((*c).*field).bytes = bytes;
+    request = next_request((*c).*field);
   }
-  Picture picture{bytes, decode_picture(bytes)};  // decoded outside the lock
-  {
-    std::lock_guard lock(c->host->mutex);
-    if (!c->alive) return;
-    (*c).*field = std::move(picture);
-  }
-  if (redraw) request_repaint(c->host);
+  decode_into(c, field, request, redraw);
 }
 
 }  // namespace
@@ -221,9 +250,11 @@ int ExPictureBox::CreatePictureBox(const PictureBoxOptions& o) {
   auto c = begin_create(impl_, Kind::PictureBox, o.window, o.left, o.top, o.width, o.height,
                         o.visible);
   if (!c) return 0;
-  c->picture = {o.picture, decode_picture(o.picture)};
   c->draw_mode = o.draw_mode;
   c->animate = o.animate;
+  c->picture.bytes = o.picture;
+  c->picture.keep(fit_picture(o.picture, QRect(o.left, o.top, c->rect.width, c->rect.height),
+                              o.draw_mode));
   c->border_style = o.border_style;
   c->background = o.background_colour;
   return finish_create(impl_, c);
@@ -297,7 +328,25 @@ int ExPictureButton::CreateButton(int window, int left, int top, int width, int 
   return finish_create(impl_, c);
 }
 
-void ExPictureButton::PictureMode(int mode) { store(current(), &ControlImpl::picture_mode, mode); }
+// A change between stretched and centred decodes the state pictures again for the new mode.
+void ExPictureButton::PictureMode(int mode) {
+  auto c = current();
+  if (!c) return;
+  constexpr Picture ControlImpl::*kStates[] = {&ControlImpl::normal, &ControlImpl::hover,
+                                               &ControlImpl::pressed};
+  uint64_t requests[3] = {0, 0, 0};
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive || c->picture_mode == mode) return;
+    const bool refit = button_draw_mode(mode) != button_draw_mode(c->picture_mode);
+    c->picture_mode = mode;
+    for (int i = 0; i < 3; ++i)
+      if (refit && !((*c).*kStates[i]).bytes.empty()) requests[i] = next_request((*c).*kStates[i]);
+  }
+  for (int i = 0; i < 3; ++i)
+    if (requests[i]) decode_into(c, kStates[i], requests[i], false);
+  request_repaint(c->host);
+}
 void ExPictureButton::NormalPicture(const Bytes& p) {
   set_picture(current(), &ControlImpl::normal, p, true);
 }

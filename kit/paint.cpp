@@ -46,29 +46,6 @@ int qt_alignment(int alignment) {
   return alignment == 1 ? Qt::AlignHCenter : alignment == 2 ? Qt::AlignRight : Qt::AlignLeft;
 }
 
-void draw_picture(QPainter& painter, const QImage& image, const QRect& rect, int mode) {
-  if (image.isNull() || rect.isEmpty()) return;
-  painter.save();
-  painter.setClipRect(rect, Qt::IntersectClip);
-  switch (mode) {
-    case 0:
-    case 3:  // natural size from the top-left, cut at the edges
-      painter.drawImage(rect.topLeft(), image);
-      break;
-    case 2: {  // natural size, centred
-      QRect r(QPoint(0, 0), image.size());
-      r.moveCenter(rect.center());
-      painter.drawImage(r.topLeft(), image);
-      break;
-    }
-    default:  // 1: stretched to the rectangle
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.drawImage(rect, image);
-      break;
-  }
-  painter.restore();
-}
-
 QColor mix(const QColor& a, const QColor& b, double t) {
   auto m = [t](int x, int y) { return int(x + (y - x) * t + 0.5); };
   return QColor(m(a.red(), b.red()), m(a.green(), b.green()), m(a.blue(), b.blue()),
@@ -114,12 +91,12 @@ void paint_picture_button(QPainter& painter, const ControlSnapshot& c, const Loo
   const double w_pressed = look.press;
   const double w_hover = look.hover * (1 - look.press);
   const double w_normal = 1 - w_hover - w_pressed;
-  const int mode = c.picture_mode == 1 ? 1 : 2;
-  auto draw = [&](const QImage& image, double weight) {
-    if (weight <= 0.001 || image.isNull()) return;
+  const int mode = button_draw_mode(c.picture_mode);
+  auto draw = [&](const ShownPicture& picture, double weight) {
+    if (weight <= 0.001 || picture.image.isNull()) return;
     painter.save();
     painter.setOpacity(painter.opacity() * std::min(1.0, weight));
-    draw_picture(painter, image, c.rect, mode);
+    draw_picture(painter, picture, c.rect, mode);
     painter.restore();
   };
   draw(c.normal, w_normal);
@@ -151,13 +128,29 @@ ControlSnapshot snapshot_of(const ControlImpl& c, int host_roundness) {
   s.wrapping = c.wrapping;
   s.border_style = c.border_style;
   if (c.background) s.background = to_qcolor(*c.background);
-  s.picture = c.picture.image;
+  s.picture = c.picture.shown();
   s.draw_mode = c.draw_mode;
-  s.normal = c.normal.image;
-  s.hover = c.hover.image;
-  s.pressed = c.pressed.image;
+  s.normal = c.normal.shown();
+  s.hover = c.hover.shown();
+  s.pressed = c.pressed.shown();
   s.picture_mode = c.picture_mode;
   return s;
+}
+
+void draw_picture(QPainter& painter, const ShownPicture& picture, const QRect& rect, int mode) {
+  const QImage& image = picture.image;
+  if (image.isNull() || rect.isEmpty()) return;
+  painter.save();
+  painter.setClipRect(rect, Qt::IntersectClip);
+  if (!is_natural_size(mode)) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect, image);
+  } else if (picture.at) {  // the part the box shows, where it was cut from
+    painter.drawImage(rect.topLeft() + *picture.at, image);
+  } else {
+    painter.drawImage(natural_place(image.size(), rect, mode).topLeft(), image);
+  }
+  painter.restore();
 }
 
 void draw_frame(QPainter& painter, const QRect& rect) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/control_impl.h"
+#include "kit/picture.h"
 
 namespace kit {
 
@@ -26,9 +27,9 @@ struct ControlSnapshot {
   int wrapping = 0;
   int border_style = 0;
   std::optional<QColor> background;
-  QImage picture;
+  ShownPicture picture;
   int draw_mode = 1;
-  QImage normal, hover, pressed;
+  ShownPicture normal, hover, pressed;
   int picture_mode = 1;
 };
 
@@ -41,6 +42,9 @@ struct Look {
 };
 
 void paint_control(QPainter& painter, const ControlSnapshot& control, const Look& look);
+
+// A picture in a box in a draw mode (see is_natural_size), cut at the box's edges.
+void draw_picture(QPainter& painter, const ShownPicture& picture, const QRect& rect, int mode);
 
 // The one-pixel frame 0xFF646464 on the rectangle's edge pixels.
 void draw_frame(QPainter& painter, const QRect& rect);

@@ -3,14 +3,37 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
+#include <optional>
 
 #include "kit/kit.h"
 
 namespace kit {
 
 // Decodes a whole image file with Qt's image reader (its allocation limit kept on); a null
-// image for empty or undecodable bytes.
+// image for empty or undecodable bytes. For the host's background, whose average colour is
+// taken from the whole picture.
 QImage decode_picture(const Bytes& bytes);
+
+// What a control keeps of a picture: no more than its box can show.
+struct ShownPicture {
+  QImage image;              // null when empty, undecodable or nothing shows: draws nothing
+  std::optional<QPoint> at;  // a part cut for natural size: where it goes, from the box's corner
+};
+
+// Draw modes 0 and 3 show the picture at its natural size from the box's top-left, 2 centred;
+// any other is stretched to the box.
+inline bool is_natural_size(int mode) { return mode == 0 || mode == 2 || mode == 3; }
+// A picture button's picture mode as a draw mode: 1 stretched, any other centred.
+inline int button_draw_mode(int picture_mode) { return picture_mode == 1 ? 1 : 2; }
+// Where a picture of `size` goes at its natural size in `box`.
+QRect natural_place(QSize size, const QRect& box, int mode);
+
+// Decodes a picture and keeps what `box` shows of it in `mode`: at natural size the part inside
+// the box (read with a clip where the format allows); stretched, a picture larger than the box
+// drawn once at the box's size exactly as painting draws it. The whole file is never decoded
+// beyond the reader's allocation limit (such a picture shows nothing).
+ShownPicture fit_picture(const Bytes& bytes, const QRect& box, int mode);
 
 // The average colour an image shows, opaque, its pixels weighted by their alpha (transparent
 // black for a null or wholly transparent image).

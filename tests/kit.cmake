@@ -8,3 +8,4 @@ theme_add_test(test_kit_input SOURCES test_kit_input.cpp LIBS kit ui_support TIM
 theme_add_test(test_kit_paint SOURCES test_kit_paint.cpp LIBS kit ui_support TIMEOUT 60)
 theme_add_test(test_kit_lifecycle SOURCES test_kit_lifecycle.cpp LIBS kit ui_support TIMEOUT 60)
 theme_add_test(test_kit_threads SOURCES test_kit_threads.cpp LIBS kit ui_support TIMEOUT 60)
+theme_add_test(test_kit_pictures SOURCES test_kit_pictures.cpp LIBS kit ui_support TIMEOUT 120)
