@@ -57,7 +57,11 @@ class InputHolder : public QObject {
 
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (!is_held_input(event->type()) || !is_form_window_object(receiver)) return false;
+    // The receiver is looked at before the event: events that other threads post (the
+    // hand-off's wake-ups) go to other objects, and Qt hands them over in code that the
+    // thread checker cannot see.
+    if (!receiver->isWidgetType() && !receiver->isWindowType()) return false;
+    if (!is_form_window_object(receiver) || !is_held_input(event->type())) return false;
     held.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
     return true;
   }
