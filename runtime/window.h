@@ -60,8 +60,9 @@ void process_events();
 // exists there, each keep_drawing() draws the windows, runs due timers and carries out work
 // handed to the window's thread, but no window takes input: clicks, keys, hovers and close
 // requests made meanwhile are delivered, in the order they were made, once the last
-// DrawingWait has ended (queued behind the code that waited, never inside it). On any other
-// thread a DrawingWait does nothing.
+// DrawingWait has ended (queued behind the code that waited, never inside it). So only timers
+// and handed work run inside the wait: they must not need what the waiting code holds. On any
+// other thread a DrawingWait does nothing.
 class DrawingWait {
  public:
   DrawingWait();
