@@ -63,6 +63,10 @@ void open_theme(int card);
 // One sheet display at a time, and the row cursor moves only under this lock: show_sheet
 // takes it; the sheet buttons hold it over their whole step (cursor reset and display) and a
 // listing load while it empties the table and while it shows its first sheet, and both call
-// show_sheet_locked.
+// show_sheet_locked. On the window's thread lock_sheet_display waits for the lock, and
+// show_sheet_locked for its thumbnails, with the window drawn and taking no input meanwhile
+// (rt::DrawingWait): work that a worker holding the lock hands to the window's thread is
+// still carried out.
 extern std::mutex sheet_display_mutex;
+std::unique_lock<std::mutex> lock_sheet_display();
 void show_sheet_locked();

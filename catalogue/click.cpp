@@ -25,7 +25,7 @@ void choose_listing(const rt::Text& first_page_path, const rt::Text* sort_suffix
   show_page_number();
   {
     // Not in the middle of a sheet that is still being shown.
-    std::lock_guard lock(sheet_display_mutex);
+    auto lock = lock_sheet_display();
     rt::set_current_selection(catalogue_table, 0);
   }
   page_url = store_base_url + first_page_path;
@@ -67,7 +67,7 @@ void jump() {
 }
 
 void previous_sheet() {
-  std::lock_guard lock(sheet_display_mutex);
+  auto lock = lock_sheet_display();
   sheet_direction = 1;
   current_sheet = current_sheet - 1;
   if (current_sheet == 0) {
@@ -79,7 +79,7 @@ void previous_sheet() {
 }
 
 void next_sheet() {
-  std::lock_guard lock(sheet_display_mutex);
+  auto lock = lock_sheet_display();
   sheet_direction = 2;
   current_sheet = current_sheet + 1;
   if (current_sheet == 7) {

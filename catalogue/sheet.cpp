@@ -5,6 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "resources/texts.h"
 #include "runtime/fetch.h"
+#include "runtime/window.h"
 
 std::mutex sheet_display_mutex;
 
@@ -17,6 +18,15 @@ int row_cursor() { return rt::current_selection(catalogue_table); }
 void set_row_cursor(int row) { rt::set_current_selection(catalogue_table, row); }
 
 rt::Text cell(int row, int column) { return rt::list_get_cell_text(catalogue_table, row, column); }
+
+// Reads the addresses at the same time and hands each body over in order. On the window's
+// thread the window is drawn meanwhile and takes no input until every read has ended.
+void read_in_order(const std::vector<rt::Text>& addresses,
+                   const std::function<void(size_t, rt::Bytes)>& in_order) {
+  if (!rt::on_window_thread()) return rt::fetch_url_bytes_each(addresses, in_order);
+  rt::DrawingWait wait;
+  rt::fetch_url_bytes_each(addresses, in_order, [&] { wait.keep_drawing(); });
+}
 
 void reset_cards() {
   for (int card = 1; card <= 5; ++card) card_captions[card]->ButtonEffectColour(kNormalGlow);
@@ -40,7 +50,8 @@ void fill_card(int card, const rt::Text& fetched_address, rt::Bytes thumbnail) {
   const rt::Text address = cell(row, kThumbnailColumn);
   // The fetches started from the rows the cursor would reach; should the cursor have been
   // moved meanwhile, the card still shows exactly its own row's picture.
-  if (address != fetched_address) thumbnail = rt::fetch_url_bytes(address);
+  if (address != fetched_address)
+    read_in_order({address}, [&](size_t, rt::Bytes body) { thumbnail = std::move(body); });
   card_pictures[card]->Picture(thumbnail);
 
   const rt::Text charge = cell(row, kChargeColumn);
@@ -58,7 +69,7 @@ void fill_card(int card, const rt::Text& fetched_address, rt::Bytes thumbnail) {
 
 void show_sheet_locked() {
   reset_cards();
-  // Shown before the thumbnails are read (on the window's thread nothing else would draw it).
+  // Shown before the thumbnails are read.
   card_pictures[1]->Redraw();
   place_cursor_on_first_row();
 
@@ -67,12 +78,21 @@ void show_sheet_locked() {
   const int first_row = row_cursor();
   std::vector<rt::Text> addresses;
   for (int i = 0; i < 5; ++i) addresses.push_back(cell(first_row + i, kThumbnailColumn));
-  rt::fetch_url_bytes_each(addresses, [&](size_t index, rt::Bytes body) {
+  read_in_order(addresses, [&](size_t index, rt::Bytes body) {
     fill_card(static_cast<int>(index) + 1, addresses[index], std::move(body));
   });
 }
 
+std::unique_lock<std::mutex> lock_sheet_display() {
+  std::unique_lock lock(sheet_display_mutex, std::defer_lock);
+  if (rt::on_window_thread())
+    rt::wait_drawing([&] { return lock.try_lock(); });
+  else
+    lock.lock();
+  return lock;
+}
+
 void show_sheet() {
-  std::lock_guard lock(sheet_display_mutex);
+  auto lock = lock_sheet_display();
   show_sheet_locked();
 }

@@ -194,7 +194,7 @@ class Batch {
     return true;
   }
 
-  void wait() { curl_multi_poll(multi_, nullptr, 0, 100, nullptr); }
+  void wait(int timeout_ms) { curl_multi_poll(multi_, nullptr, 0, timeout_ms, nullptr); }
 
  private:
   struct Job {
@@ -251,7 +251,8 @@ Bytes fetch_url_bytes(const Text& address) {
 }
 
 void fetch_url_bytes_each(const std::vector<Text>& addresses,
-                          const std::function<void(size_t index, Bytes body)>& in_order) {
+                          const std::function<void(size_t index, Bytes body)>& in_order,
+                          const std::function<void()>& between_steps) {
   global_init();
   const size_t count = addresses.size();
   std::vector<Bytes> results(count);
@@ -284,7 +285,9 @@ void fetch_url_bytes_each(const std::vector<Text>& addresses,
     while (batch.running() > 0) {
       if (g_abort.load() || !batch.step(arrived)) break;
       hand_over();
-      if (batch.running() > 0) batch.wait();
+      if (batch.running() == 0) break;
+      batch.wait(between_steps ? 10 : 100);
+      if (between_steps) between_steps();
     }
   }
   // Whatever did not arrive (an abort, a failing multi handle) is empty.

@@ -23,9 +23,12 @@ Bytes fetch_url_bytes(const Text& address);
 std::vector<Bytes> fetch_url_bytes_all(const std::vector<Text>& addresses);
 
 // As fetch_url_bytes_all, but hands each result to `in_order(index, body)` on the calling
-// thread as soon as it and every result before it have arrived, in index order.
+// thread as soon as it and every result before it have arrived, in index order. While reads
+// are still under way, `between_steps` (when given) is called on the calling thread at least
+// every 10 ms, so the caller can go on with other duties (a window's thread keeps drawing).
 void fetch_url_bytes_each(const std::vector<Text>& addresses,
-                          const std::function<void(size_t index, Bytes body)>& in_order);
+                          const std::function<void(size_t index, Bytes body)>& in_order,
+                          const std::function<void()>& between_steps = {});
 
 // Makes every fetch in progress or started afterwards give up at once (used at shutdown).
 void abort_all_fetches();

@@ -2,5 +2,7 @@
 target_sources(runtime PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/window.h
   ${CMAKE_CURRENT_LIST_DIR}/window_native.h
+  ${CMAKE_CURRENT_LIST_DIR}/window_impl.h
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_wait.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_end.cpp)

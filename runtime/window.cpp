@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <mutex>
 
+#include "runtime/window_impl.h"
 #include "runtime/window_native.h"
 
 namespace rt {
@@ -158,9 +160,11 @@ void destroy_instance(const std::shared_ptr<Instance>& inst) {
 void run_close_sequence(int handle) {
   auto inst = find_handle(handle);
   if (!inst || !inst->widget) return;
-  if (inst->creating) {
+  if (inst->creating || window_thread_waiting()) {
     // A close that arrives while the created event runs (its show animation handles events)
-    // waits until the window has been set up; a window disabled meanwhile refuses it.
+    // waits until the window has been set up, and one that arrives while the window's thread
+    // waits (for a read, a lock) until that wait has ended; a window disabled meanwhile
+    // refuses it.
     QTimer::singleShot(10, qApp, [handle] { run_close_sequence(handle); });
     return;
   }
@@ -252,6 +256,17 @@ auto read_control(const FormWindow& form, std::string_view name, F field) {
 }
 
 }  // namespace
+
+bool is_form_window_object(QObject* object) {
+  if (auto* widget = qobject_cast<QWidget*>(object))
+    return dynamic_cast<FormWidget*>(widget->window()) != nullptr;
+  auto* window = qobject_cast<QWindow*>(object);
+  if (!window) return false;
+  std::lock_guard lock(g_mutex);
+  for (const auto& [handle, inst] : g_instances)
+    if (inst->widget && inst->widget->windowHandle() == window) return true;
+  return false;
+}
 
 // --- native hooks --------------------------------------------------------------------------
 

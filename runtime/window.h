@@ -8,6 +8,7 @@
 // thread it is carried out on the window's thread and the caller waits, so steps keep their
 // order. Getters may be called from any thread.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,27 @@ void load_window(FormWindow& window, bool modal);
 void request_close(FormWindow& window);
 // Handles pending window events and returns; on a thread other than the window's returns at once.
 void process_events();
+
+// Waiting on the window's thread without leaving the windows undrawn. While a DrawingWait
+// exists there, each keep_drawing() draws the windows, runs due timers and carries out work
+// handed to the window's thread, but no window takes input: clicks, keys, hovers and close
+// requests made meanwhile are delivered, in the order they were made, once the last
+// DrawingWait has ended (queued behind the code that waited, never inside it). So only timers
+// and handed work run inside the wait: they must not need what the waiting code holds. On any
+// other thread a DrawingWait does nothing.
+class DrawingWait {
+ public:
+  DrawingWait();
+  ~DrawingWait();
+  DrawingWait(const DrawingWait&) = delete;
+  DrawingWait& operator=(const DrawingWait&) = delete;
+  // Handles what is pending and, for up to `wait_ms`, what arrives meanwhile (off the window's
+  // thread it only sleeps `wait_ms`). Call it at least every few milliseconds while waiting.
+  void keep_drawing(int wait_ms = 0);
+};
+// Waits until `done()` gives true, asking it on this thread every few milliseconds, with the
+// windows drawn as a DrawingWait keeps them.
+void wait_drawing(const std::function<bool()>& done);
 
 // The loaded window's system handle as an integer (0 when not loaded); the kit's Attach and
 // every create take it.

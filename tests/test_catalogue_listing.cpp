@@ -287,23 +287,6 @@ TEST_F(CatalogueListing, ShowingASheetAgainFetchesItsThumbnailsAgain) {
   EXPECT_EQ(fetches_of_first(), 2u);
 }
 
-// Calls `seen` each time the window is about to be painted.
-class PaintSpy : public QObject {
- public:
-  PaintSpy(QWidget* widget, std::function<void()> seen) : widget_(widget), seen_(std::move(seen)) {
-    widget_->installEventFilter(this);
-  }
-  ~PaintSpy() override { widget_->removeEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) seen_();
-    return false;
-  }
-
- private:
-  QWidget* widget_;
-  std::function<void()> seen_;
-};
-
 // A sheet button keeps the window's thread busy while the thumbnails are read: the window is
 // drawn all the same, first with the new counter and emptied cards, then card by card.
 TEST_F(CatalogueListing, ASheetShownByItsButtonIsDrawnWhileItsThumbnailsArrive) {
@@ -312,7 +295,7 @@ TEST_F(CatalogueListing, ASheetShownByItsButtonIsDrawnWhileItsThumbnailsArrive) 
                 {.body = thumbnail_png(7), .content_type = "image/png", .delay_ms = 300});
   load_popular();
   bool emptied = false, first_card_only = false;
-  PaintSpy spy(rt::window_widget(catalogue_hwnd), [&] {
+  test_support::PaintSpy spy(rt::window_widget(catalogue_hwnd), [&] {
     if (sheet_label->LabelText() != sheet_counter(2) || !card_pictures[2]->Picture().empty())
       return;
     const rt::Bytes first = card_pictures[1]->Picture();

@@ -270,6 +270,30 @@ TEST_F(FetchTest, ASlowLastReadDoesNotHoldBackTheFirst) {
   EXPECT_GE(ms_since(first_handed), 1000);
 }
 
+// The caller's own duties go on while the reads wait, and only while they do.
+TEST_F(FetchTest, BetweenStepsRunsWhileReadsAreUnderWay) {
+  Response slow = ok("slow");
+  slow.delay_ms = 300;
+  store.route("/quick", ok("quick"));
+  store.route("/slow", slow);
+  std::vector<rt::Bytes> bodies;
+  int steps = 0, steps_before_last = -1;
+  rt::fetch_url_bytes_each(
+      {url("/quick"), url("/slow")},
+      [&](size_t index, rt::Bytes body) {
+        bodies.push_back(std::move(body));
+        if (index == 1) steps_before_last = steps;
+      },
+      [&] { ++steps; });
+  EXPECT_EQ(bodies, (std::vector<rt::Bytes>{"quick", "slow"}));
+  EXPECT_GT(steps_before_last, 1);
+  EXPECT_EQ(steps, steps_before_last);  // none once everything has arrived
+
+  steps = 0;
+  rt::fetch_url_bytes_each({"", "not an address"}, [](size_t, rt::Bytes) {}, [&] { ++steps; });
+  EXPECT_EQ(steps, 0);
+}
+
 TEST_F(FetchTest, ReadsRunAtTheSameTimeOverAtMostSixConnections) {
   Response delayed = ok("delayed");
   delayed.delay_ms = 300;

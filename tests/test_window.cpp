@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -231,6 +232,76 @@ TEST_F(WindowTest, MessageBoxFromAWorkerIsShownOnTheWindowThread) {
   EXPECT_TRUE(wait_until([&] { return done.load(); }));
   worker.join();
   EXPECT_EQ(test_support::last_message_box_text(), "hello");
+}
+
+// Records the types of the input events that reach a widget.
+class InputLog : public QObject {
+ public:
+  explicit InputLog(QWidget* widget) { widget->installEventFilter(this); }
+  std::vector<QEvent::Type> types;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        types.push_back(event->type());
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+// While the window's thread waits, its timers run, work handed to it is done and the window
+// is drawn; a click, a key and a close request made meanwhile wait for the end of the wait,
+// and the input then arrives in the order it was made.
+TEST_F(WindowTest, AWaitOnTheWindowThreadDrawsAndHoldsInputUntilItEnds) {
+  rt::load_window(form, false);
+  QWidget* widget = widget_of(form);
+  ASSERT_NE(widget, nullptr);
+  InputLog log(widget);
+  std::atomic<bool> handed_done{false};
+  bool drawn = false;  // painted with the title that the worker had set
+  test_support::PaintSpy spy(widget, [&] { drawn |= widget->windowTitle() == "drawn"; });
+  std::thread worker;
+  int ticks = 0;
+  size_t input_during = 0;
+  QTimer timer;
+  timer.setInterval(50);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    ++ticks;
+    if (ticks == 1) worker = std::thread([&] {
+      rt::set_window_title(form, "drawn");  // waits for the window's thread
+      handed_done = true;
+    });
+    if (ticks == 2) {
+      test_support::click_at(form, QPoint(20, 20));
+      test_support::press_key(form, Qt::Key_A);
+      rt::request_close(form);
+    }
+    if (ticks >= 3) input_during = std::max(input_during, log.types.size());
+  });
+  timer.start();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  rt::wait_drawing([&] { return (ticks >= 5 && drawn) || elapsed.elapsed() > 10000; });
+  timer.stop();
+  worker.join();
+
+  EXPECT_GE(ticks, 5);
+  EXPECT_TRUE(drawn);
+  EXPECT_EQ(widget->windowTitle(), "drawn");
+  EXPECT_EQ(input_during, 0u);
+  EXPECT_TRUE(rt::is_loaded(form));
+  const std::vector<QEvent::Type> in_order = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                              QEvent::KeyPress, QEvent::KeyRelease};
+  EXPECT_TRUE(wait_until([&] { return log.types.size() >= in_order.size(); }));
+  EXPECT_EQ(log.types, in_order);
+  EXPECT_TRUE(wait_until([&] { return !rt::is_loaded(form); }));
 }
 
 TEST_F(WindowTest, StartWindowMessageLoopReturnsWhenItCloses) {

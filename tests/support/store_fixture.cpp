@@ -134,11 +134,19 @@ struct StoreFixture::Impl {
   }();
   std::vector<Request> log;
   bool stopping = false;
+  bool held_released = false;
 
   // Sleeps `ms`, or less when the fixture stops; false when it stops.
   bool pause(int ms) {
     std::unique_lock lock(mutex);
     return !changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping; });
+  }
+
+  // Waits until held answers may go; false when the fixture stops.
+  bool wait_for_release() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return held_released || stopping; });
+    return !stopping;
   }
 
   bool is_stopping() {
@@ -161,6 +169,7 @@ struct StoreFixture::Impl {
 
   void answer(const httplib::Request& req, httplib::Response& res) {
     Response plan = record(req);
+    if (plan.held && !wait_for_release()) return reset(req);
     if (plan.delay_ms > 0 && !pause(plan.delay_ms)) return reset(req);
     if (plan.reset || (plan.stall && plan.body.empty())) {
       if (plan.stall) pause(24 * 3600 * 1000);
@@ -271,6 +280,15 @@ void StoreFixture::set_default(Response response) {
 void StoreFixture::clear_routes() {
   std::lock_guard lock(impl_->mutex);
   impl_->routes.clear();
+  impl_->held_released = false;
+}
+
+void StoreFixture::release_held() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->held_released = true;
+  }
+  impl_->changed.notify_all();
 }
 
 std::vector<Request> StoreFixture::requests() const {

@@ -21,6 +21,7 @@ struct Response {
   int bytes_per_second = 0;  // > 0: the body is sent slowly, at about this rate
   bool stall = false;        // sends the headers and half the body, then sends nothing more
   bool reset = false;        // closes the connection without an answer
+  bool held = false;         // answers only once release_held() has been called
 };
 
 struct Request {
@@ -44,7 +45,9 @@ class StoreFixture {
   void route(const std::string& target, Response response);
   // The answer for targets without a route (by default 404 with an empty body).
   void set_default(Response response);
-  void clear_routes();
+  void clear_routes();  // also holds held answers again
+  // Lets every held answer go, those waiting and those to come (until clear_routes).
+  void release_held();
 
   std::vector<Request> requests() const;
   std::vector<std::string> targets() const;  // the requests' targets, in arrival order

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 
 #include "runtime/text.h"
 #include "runtime/window.h"
@@ -70,6 +71,25 @@ inline QImage grab_window(const rt::FormWindow& window) {
   QCoreApplication::processEvents();
   return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
+
+// Calls `seen` each time `widget` is about to be painted.
+class PaintSpy : public QObject {
+ public:
+  PaintSpy(QWidget* widget, std::function<void()> seen) : widget_(widget), seen_(std::move(seen)) {
+    widget_->installEventFilter(this);
+  }
+  ~PaintSpy() override {
+    if (widget_) widget_->removeEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) seen_();
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> widget_;
+  std::function<void()> seen_;
+};
 
 // Closes the next message box as a user would (a click on its OK button), from a timer on
 // this thread; gives up after `timeout_ms`.
