@@ -363,7 +363,11 @@ class Run:
         runtime_dir = os.path.join(self.work, "runtime")
         os.mkdir(runtime_dir, 0o700)
         log = os.path.join(self.artifacts, "theme-browser.log")
-        env = child_environment(DISPLAY=self.display, XDG_CONFIG_HOME=self.config_home,
+        # A home of the run's own: the program reads ~/.aria2/aria2.conf first, as aria2 does.
+        home = os.path.join(self.work, "home")
+        os.mkdir(home)
+        env = child_environment(DISPLAY=self.display, HOME=home,
+                                XDG_CONFIG_HOME=self.config_home,
                                 XDG_RUNTIME_DIR=runtime_dir, QT_QPA_PLATFORM="xcb",
                                 THEME_BROWSER_E2E_STORE=self.store_url)
         self.program = self.procs.start("theme-browser-e2e", [self.args.program], env, log)
