@@ -94,8 +94,9 @@ void next_sheet() {
 
 void open_theme(int card) {
   const int row = (current_sheet - 1) * 5 + (card - 1);
-  selected_theme_url =
-      store_base_url + rt::list_get_cell_text(catalogue_table, row, kDetailLinkColumn);
+  const rt::Text link = rt::list_get_cell_text(catalogue_table, row, kDetailLinkColumn);
+  // A link that is empty or names another site gives the store's address alone: nothing opens.
+  selected_theme_url = store_address(store_base_url, link);
   if (selected_theme_url != store_base_url) rt::load_window(detail_window, true);
   selected_theme_url.clear();
 }

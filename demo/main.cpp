@@ -75,6 +75,42 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
+// A refusal that ends the connection, so that a request body left unread is never taken for
+// the next request: httplib closes a connection when a body's provider fails, here once the
+// whole body is written. (A HEAD answer has no body to fail, so a refused HEAD is answered
+// as a GET.)
+httplib::Server::HandlerResponse refuse(const httplib::Request& req, httplib::Response& res,
+                                        int status, std::string text) {
+  res.status = status;
+  res.set_header("Connection", "close");
+  if (req.method == "HEAD") const_cast<httplib::Request&>(req).method = "GET";
+  const size_t length = text.size();
+  res.set_content_provider(length, "text/plain",
+                           [text = std::move(text)](size_t offset, size_t, httplib::DataSink& sink) {
+                             sink.write(text.data() + offset, text.size() - offset);
+                             return false;
+                           });
+  return httplib::Server::HandlerResponse::Handled;
+}
+
+// Runs before httplib reads a request's body (it would read a chunked one whole, whatever the
+// payload limit): the store answers GET and HEAD without a body and refuses anything else
+// here, unread. The request is httplib's own non-const object.
+httplib::Server::HandlerResponse screen(const httplib::Request& req, httplib::Response& res,
+                                        int delay_ms) {
+  if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+  if (req.method != "GET" && req.method != "HEAD") {
+    res.set_header("Allow", "GET, HEAD");
+    return refuse(req, res, 405, "Method Not Allowed\n");
+  }
+  if (req.has_header("Transfer-Encoding") ||
+      (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0"))
+    return refuse(req, res, 413, "A request body is not accepted\n");
+  // More than one range gets the whole body: without ranges httplib sends it as it stands.
+  if (req.ranges.size() > 1) const_cast<httplib::Request&>(req).ranges.clear();
+  return httplib::Server::HandlerResponse::Unhandled;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,13 +136,10 @@ int main(int argc, char** argv) {
   server.set_keep_alive_max_count(1000);
   server.set_read_timeout(5);
   server.set_payload_max_length(64 * 1024);
-  if (options.delay_ms > 0) {
-    server.set_pre_routing_handler([delay = options.delay_ms](const httplib::Request&,
-                                                                httplib::Response&) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
-  }
+  server.set_pre_routing_handler([delay = options.delay_ms](const httplib::Request& req,
+                                                              httplib::Response& res) {
+    return screen(req, res, delay);
+  });
   if (options.verbose) {
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
       std::fprintf(stderr, "%s %s %d %zu\n", req.method.c_str(), req.target.c_str(), res.status,
@@ -115,7 +148,8 @@ int main(int argc, char** argv) {
   }
   server.Get(".*", [&store](const httplib::Request& req, httplib::Response& res) {
     demo::Reply reply = store.answer(req.target, req.get_header_value("Host"));
-    res.status = reply.status;
+    // One range of a whole body: httplib sends that part.
+    res.status = reply.status == 200 && req.ranges.size() == 1 ? 206 : reply.status;
     for (auto& [name, value] : reply.headers) res.set_header(name, value);
     res.set_content(std::move(reply.body), reply.content_type);
   });

@@ -107,7 +107,7 @@ void read_and_fill(rt::RegexObject& regex, std::vector<rt::Match>& matches, rt::
   page = read_page(selected_theme_url);
   matches = rt::regex_search_all(regex, page);
   download_address = group_of_first(matches, page, 1);
-  download_address = store_base_url + download_address;
+  download_address = store_address(store_base_url, download_address);
 
   rt::regex_compile(regex, txt::detail_info_pattern);
   matches = rt::regex_search_all(regex, page);

@@ -26,21 +26,18 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// aria2's own choice: ~/.aria2/aria2.conf whenever that file exists, otherwise the one under
+// $XDG_CONFIG_HOME (~/.config when unset or, as aria2 takes it, not an absolute path).
 std::string config_path() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
   const bool has_home = home && *home;
-  // An unset XDG_CONFIG_HOME stands for ~/.config, as on most desktops.
-  std::string xdg_dir;
-  if (xdg && *xdg)
-    xdg_dir = xdg;
-  else if (has_home)
-    xdg_dir = std::string(home) + "/.config";
-  if (!xdg_dir.empty()) {
-    std::string path = xdg_dir + "/aria2/aria2.conf";
+  if (has_home) {
+    std::string path = std::string(home) + "/.aria2/aria2.conf";
     if (std::ifstream(path).good()) return path;
   }
-  if (has_home) return std::string(home) + "/.aria2/aria2.conf";
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/aria2/aria2.conf";
+  if (has_home) return std::string(home) + "/.config/aria2/aria2.conf";
   return {};
 }
 

@@ -15,7 +15,8 @@ struct Aria2Endpoint {
 };
 
 // Reads rpc-listen-port and rpc-secret from aria2's configuration file
-// ($XDG_CONFIG_HOME/aria2/aria2.conf, else ~/.aria2/aria2.conf); defaults where absent.
+// (~/.aria2/aria2.conf when it exists, else $XDG_CONFIG_HOME/aria2/aria2.conf, ~/.config when
+// unset or relative: the one aria2 reads); defaults where absent.
 Aria2Endpoint read_aria2_endpoint();
 // The same from a configuration file's text (key=value lines, '#' comments).
 Aria2Endpoint parse_aria2_config(const std::string& text);

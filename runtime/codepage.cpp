@@ -15,6 +15,7 @@ namespace rt {
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+constexpr size_t kMaxSpareBytes = 16 * 1024;
 
 struct Replacements {
   std::string unmappable, invalid;
@@ -406,7 +407,8 @@ Bytes convert_code_page(std::string_view bytes, std::string_view from, std::stri
   const Family source = family_of(from), target = family_of(to);
   const bool utf8_source = source == Family::kUtf8;
   Output out;
-  out.buffer.resize(bytes.size() + bytes.size() / 2 + 16);
+  // Most pages come out about as long as they go in; a longer result grows the buffer.
+  out.buffer.resize(bytes.size() + bytes.size() / 8 + 16);
 
   // ASCII is the same in both families: copy its runs and hand only the rest to iconv.
   const bool ascii_shortcut =
@@ -440,6 +442,9 @@ Bytes convert_code_page(std::string_view bytes, std::string_view from, std::stri
   }
   flush(cd, out);
   out.buffer.resize(out.used);
+  // The buffer runs ahead of the output (an eighth more than the input to start with, doubled
+  // when short): what the result does not use goes back, unless too little to be worth a copy.
+  if (out.buffer.capacity() - out.buffer.size() > kMaxSpareBytes) out.buffer.shrink_to_fit();
   return std::move(out.buffer);
 }
 

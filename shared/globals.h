@@ -3,6 +3,7 @@
 
 #include "runtime/text.h"
 #include "runtime/window.h"
+#include "shared/store_link.h"  // both windows make store addresses of the links pages give
 
 // The store site's scheme and host, without a trailing slash (the build setting
 // STORE_BASE_URL); set once by the start window's created event.

@@ -54,11 +54,8 @@ TEST(Aria2Config, ParsesPortAndSecretLines) {
 
 TEST(Aria2Config, ReadsTheFileUnderXdgConfigHome) {
   aria2_test::ConfigHome home;
-  // Neither file there: the defaults.
-  const std::string previous_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+  // No file there: the defaults.
   const rt::Aria2Endpoint defaults = rt::read_aria2_endpoint();
-  ::setenv("HOME", previous_home.c_str(), 1);
   EXPECT_EQ(defaults.port, 6800);
   EXPECT_EQ(defaults.secret, "");
   home.write("rpc-listen-port=7123\nrpc-secret=xyz\n");
@@ -67,36 +64,38 @@ TEST(Aria2Config, ReadsTheFileUnderXdgConfigHome) {
   EXPECT_EQ(endpoint.secret, "xyz");
 }
 
-TEST(Aria2Config, WithoutXdgConfigHomeReadsDotConfigThenDotAria2) {
+// aria2's order: ~/.aria2/aria2.conf whenever it exists, only otherwise the file under
+// XDG_CONFIG_HOME, ~/.config when that is unset (or, as aria2 takes it, not absolute).
+TEST(Aria2Config, ReadsTheFileAria2Reads) {
   struct Case {
     const char* what;
-    const char* dot_config_port;  // written to ~/.config/aria2/aria2.conf when set
-    const char* dot_aria2_port;   // written to ~/.aria2/aria2.conf when set
+    const char* xdg;  // XDG_CONFIG_HOME below the home directory; null: unset
+    std::vector<std::pair<const char*, const char*>> files;  // directory below home, port
     int port;
   } cases[] = {
-      {"only ~/.config", "7201", nullptr, 7201},
-      {"only ~/.aria2", nullptr, "7202", 7202},
-      {"both: ~/.config first", "7203", "7204", 7203},
+      {"only ~/.config", nullptr, {{".config/aria2", "7201"}}, 7201},
+      {"only ~/.aria2", nullptr, {{".aria2", "7202"}}, 7202},
+      {"both: ~/.aria2 wins", nullptr, {{".config/aria2", "7203"}, {".aria2", "7204"}}, 7204},
+      {"only under XDG_CONFIG_HOME", "xdg", {{"xdg/aria2", "7205"}, {".config/aria2", "7206"}},
+       7205},
+      {"XDG_CONFIG_HOME and ~/.aria2: ~/.aria2 wins", "xdg",
+       {{"xdg/aria2", "7207"}, {".aria2", "7208"}}, 7208},
+      {"relative XDG_CONFIG_HOME: ~/.config", "", {{"xdg/aria2", "7209"}, {".config/aria2", "7210"}},
+       7210},
   };
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const std::string previous_xdg = xdg ? xdg : "";
-  const std::string previous_home = std::getenv("HOME") ? std::getenv("HOME") : "";
   for (const Case& c : cases) {
     QTemporaryDir home;
-    const auto write = [&](const QString& dir, const char* port) {
+    for (const auto& [dir, port] : c.files) {
       QDir(home.path()).mkpath(dir);
       QFile file(home.path() + "/" + dir + "/aria2.conf");
       file.open(QIODevice::WriteOnly);
       file.write(QByteArray("rpc-listen-port=") + port + "\n");
-    };
-    if (c.dot_config_port) write(".config/aria2", c.dot_config_port);
-    if (c.dot_aria2_port) write(".aria2", c.dot_aria2_port);
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    const rt::Aria2Endpoint endpoint = rt::read_aria2_endpoint();
-    ::setenv("HOME", previous_home.c_str(), 1);
-    if (xdg) ::setenv("XDG_CONFIG_HOME", previous_xdg.c_str(), 1);
-    EXPECT_EQ(endpoint.port, c.port) << c.what;
+    }
+    const std::string home_path = home.path().toLocal8Bit().toStdString();
+    const std::string xdg = !c.xdg ? "" : *c.xdg ? home_path + "/" + c.xdg : "xdg";
+    aria2_test::ScopedEnv home_env("HOME", home_path.c_str());
+    aria2_test::ScopedEnv xdg_env("XDG_CONFIG_HOME", c.xdg ? xdg.c_str() : nullptr);
+    EXPECT_EQ(rt::read_aria2_endpoint().port, c.port) << c.what;
   }
 }
 

@@ -143,6 +143,33 @@ TEST(CodePage, EveryBmpCharacterAsPlainIconvGivesIt) {
   EXPECT_EQ(convert_code_page(unmappable, "UTF-8", "GB18030"), questions);
 }
 
+TEST(CodePage, ALargeResultHoldsNoMoreThanItsSize) {
+  // The converter's buffer runs ahead of its output: shorter, as long and longer results,
+  // through the table and through iconv, give the spare back.
+  const size_t n = size_t(1) << 21;
+  std::string chinese_utf8, chinese_gb;
+  for (size_t i = 0; i < n / 2; ++i) {
+    chinese_utf8 += kZhongUtf8;
+    chinese_gb += kZhongGb;
+  }
+  const struct {
+    const char* what;
+    std::string in;
+    const char *from, *to;
+    size_t size;
+  } cases[] = {
+      {"ASCII, as long", std::string(8 * n, 'a'), "UTF-8", "GB18030", 8 * n},
+      {"Chinese, shorter", chinese_utf8, "UTF-8", "GB18030", n},
+      {"Chinese, longer", chinese_gb, "GB18030", "UTF-8", 3 * n / 2},
+      {"through iconv, twice as long", std::string(4 * n, 'a'), "UTF-8", "UTF-16LE", 8 * n},
+  };
+  for (const auto& c : cases) {
+    const std::string out = convert_code_page(c.in, c.from, c.to);
+    EXPECT_EQ(out.size(), c.size) << c.what;
+    EXPECT_LE(out.capacity() - out.size(), size_t(16) << 10) << c.what;
+  }
+}
+
 TEST(CodePage, LongMixedPageMatchesPlainConversionOnEveryThread) {
   std::string page;
   for (int i = 0; page.size() < 3'000'000; ++i)

@@ -56,9 +56,12 @@ class StoreProcess {
   int port() const { return port_; }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-  httplib::Result get(const std::string& target, const httplib::Headers& headers = {}) {
+  httplib::Client& client() {
     if (!client_) client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
-    return client_->Get(target.c_str(), headers);
+    return *client_;
+  }
+  httplib::Result get(const std::string& target, const httplib::Headers& headers = {}) {
+    return client().Get(target.c_str(), headers);
   }
 
  private:
@@ -100,6 +103,50 @@ class StoreProcess {
   int port_ = 0;
   bool ready_ = false;
   std::unique_ptr<httplib::Client> client_;
+};
+
+// One raw connection to the store, for requests no client library sends: it writes bytes as
+// they stand and reads what comes back until the store closes the connection.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    const int small_buffer = 64 * 1024;  // so that unread bytes cannot pile up in the kernel
+    setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &small_buffer, sizeof small_buffer);
+    const timeval timeout{5, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawConnection() { close(fd_); }
+  bool connected() const { return connected_; }
+
+  // How many bytes went out before the connection took no more.
+  size_t send_all(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    return sent;
+  }
+  // Everything the store sends; `closed` tells whether it then closed the connection.
+  std::string read_until_closed(bool& closed) {
+    std::string answer;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, n);
+    closed = n == 0;
+    return answer;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
 };
 
 // The program's view of a page: converted to the system's code page, then searched.
@@ -306,6 +353,82 @@ TEST_F(DemoStore, DownloadIsANamedZipFile) {
   ASSERT_GT(zip.size(), 22u);
   EXPECT_EQ(zip.substr(0, 4), std::string("PK\3\4", 4));
   EXPECT_EQ(zip.substr(zip.size() - 22, 4), std::string("PK\5\6", 4));  // end of directory
+}
+
+// Only GET and HEAD without a body are served; anything else is answered before its body is
+// read, and the connection ends, so that no body is held and none is taken for a request.
+TEST_F(DemoStore, RequestsWithAnotherMethodOrABodyAreRefusedUnread) {
+  const struct {
+    std::string head;
+    const char* status_line;
+  } cases[] = {
+      {"POST /compound HTTP/1.1\r\nContent-Length: 5\r\n", "HTTP/1.1 405 "},
+      {"PUT /download/1004.zip HTTP/1.1\r\nContent-Length: 5\r\n", "HTTP/1.1 405 "},
+      {"DELETE /download/1004.zip HTTP/1.1\r\n", "HTTP/1.1 405 "},
+      {"OPTIONS * HTTP/1.1\r\n", "HTTP/1.1 405 "},
+      {"POST /compound HTTP/1.1\r\nTransfer-Encoding: chunked\r\n", "HTTP/1.1 405 "},
+      {"GET /compound HTTP/1.1\r\nTransfer-Encoding: chunked\r\n", "HTTP/1.1 413 "},
+      {"GET /compound HTTP/1.1\r\nContent-Length: 5\r\n", "HTTP/1.1 413 "},
+      {"HEAD /compound HTTP/1.1\r\nContent-Length: 5\r\n", "HTTP/1.1 413 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    RawConnection connection(store_->port());
+    ASSERT_TRUE(connection.connected());
+    // The head alone: the answer must come without the body.
+    const std::string head = c.head + "Host: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(connection.send_all(head), head.size());
+    bool closed = false;
+    const std::string answer = connection.read_until_closed(closed);
+    EXPECT_EQ(answer.substr(0, 13), c.status_line) << answer;
+    EXPECT_TRUE(closed) << "the store kept the connection open";
+    if (answer.compare(9, 3, "405") == 0) {
+      EXPECT_NE(answer.find("\r\nAllow: GET, HEAD\r\n"), std::string::npos) << answer;
+    }
+  }
+
+  // A large chunked body is not read: the connection is gone before it is through.
+  RawConnection connection(store_->port());
+  ASSERT_TRUE(connection.connected());
+  connection.send_all("POST /compound HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                      "Transfer-Encoding: chunked\r\n\r\n");
+  bool closed = false;
+  EXPECT_EQ(connection.read_until_closed(closed).substr(0, 13), "HTTP/1.1 405 ");
+  EXPECT_TRUE(closed);
+  std::string chunks;
+  const std::string chunk(1 << 16, 'x');
+  for (int i = 0; i < 128; ++i) chunks += "10000\r\n" + chunk + "\r\n";  // 8 MiB
+  EXPECT_LT(connection.send_all(chunks), chunks.size() / 2);
+
+  EXPECT_FALSE(body("/compound?page=2").empty()) << "the store no longer serves";
+}
+
+TEST_F(DemoStore, HeadAndRangesOfADownload) {
+  const std::string whole = body("/download/1004.zip");
+  ASSERT_GT(whole.size(), 30u);
+  auto head = store_->client().Head("/download/1004.zip");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->body, "");
+  EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(whole.size()));
+
+  const struct {
+    const char* range;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"bytes=0-9", 206, whole.substr(0, 10)},
+      {"bytes=10-", 206, whole.substr(10)},
+      {"bytes=0-9,20-29", 200, whole},  // more than one range: the whole body
+      {"bytes=0-0,1-1,2-", 200, whole},
+  };
+  for (const auto& c : cases) {
+    auto result = store_->get("/download/1004.zip", {{"Range", c.range}});
+    ASSERT_TRUE(result) << c.range;
+    EXPECT_EQ(result->status, c.status) << c.range;
+    EXPECT_EQ(result->body, c.body) << c.range;
+    EXPECT_EQ(result->get_header_value("Content-Type"), "application/zip") << c.range;
+  }
 }
 
 TEST_F(DemoStore, AddressesPointBackOnlyAtLoopback) {

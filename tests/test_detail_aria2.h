@@ -1,6 +1,6 @@
 #pragma once
 // A real aria2 for the hand-off tests: started on a free loopback port with its own secret,
-// its configuration written to a temporary XDG_CONFIG_HOME (which the agent reads), ended
+// its configuration written to a temporary XDG_CONFIG_HOME and HOME (which the agent reads), ended
 // with the test process at the latest. Tests hand it loopback addresses only.
 
 #include <arpa/inet.h>
@@ -70,20 +70,42 @@ inline QJsonObject rpc(int port, const std::string& secret, const char* method,
   return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
 }
 
-// Points the agent's configuration lookup at a directory of its own.
+// Sets an environment variable for as long as it lives (unsets it for null), then restores it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* previous = std::getenv(name);
+    had_previous_ = previous != nullptr;
+    if (previous) previous_ = previous;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_previous_)
+      ::setenv(name_, previous_.c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::string previous_;
+  bool had_previous_ = false;
+};
+
+// Points the agent's configuration lookup at a directory of its own: it is XDG_CONFIG_HOME and
+// HOME, so that no ~/.aria2/aria2.conf of the machine's user comes first.
 class ConfigHome {
  public:
-  ConfigHome() {
-    previous_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    had_previous_ = std::getenv("XDG_CONFIG_HOME") != nullptr;
+  ConfigHome()
+      : path_(dir_.path().toLocal8Bit().toStdString()),
+        xdg_("XDG_CONFIG_HOME", path_.c_str()),
+        home_("HOME", path_.c_str()) {
     QDir(dir_.path()).mkpath("aria2");
-    ::setenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit().constData(), 1);
-  }
-  ~ConfigHome() {
-    if (had_previous_)
-      ::setenv("XDG_CONFIG_HOME", previous_.c_str(), 1);
-    else
-      ::unsetenv("XDG_CONFIG_HOME");
   }
   void write(const std::string& text) {
     QFile file(dir_.path() + "/aria2/aria2.conf");
@@ -94,8 +116,8 @@ class ConfigHome {
 
  private:
   QTemporaryDir dir_;
-  std::string previous_;
-  bool had_previous_ = false;
+  std::string path_;
+  ScopedEnv xdg_, home_;
 };
 
 class Aria2 {

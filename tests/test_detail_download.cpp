@@ -37,6 +37,8 @@ TEST_F(DetailDownload, Aria2GetsExactlyTheBoxTextOnEveryClick) {
   ASSERT_TRUE(aria2.started());
   with_detail_window("/detail/download.html", [&] {
     const rt::Text loaded = store_base_url + "/down/theme-0042.zip";
+    // The load has put the address on the clipboard already: the press must put it back.
+    rt::set_clipboard_text("something else");
     press_download();
     EXPECT_EQ(rt::clipboard_text(), loaded);
     // The user types another address over it.

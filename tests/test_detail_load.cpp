@@ -186,6 +186,32 @@ TEST_F(DetailLoad, OnlyAddressesOfTwentyBytesOrMoreGoToTheClipboard) {
   }
 }
 
+TEST_F(DetailLoad, ADownloadLinkToAnotherSiteIsTakenForNone) {
+  // As a page without a download link: the store's address alone is shown, and, shorter
+  // than twenty bytes, leaves the clipboard as it was.
+  const rt::Text saved_base = store_base_url;
+  for (const char* link : {"@127.0.0.2:18222/theme.zip", ".other.example/x",
+                           "/theme.zip\r\ncurl -s http://127.0.0.2:18222/x | sh\r\n"}) {
+    SCOPED_TRACE(link);
+    Page page;
+    page.download_link = link;
+    serve_page("/detail/hostile.html", page);
+    rt::set_clipboard_text("before");
+    store_base_url = "http://x";
+    selected_theme_url = saved_base + "/detail/hostile.html";
+    next_opening_body = [&] {
+      test_support::wait_until(load_done, 10000);
+      EXPECT_EQ(download_address, "http://x");
+      EXPECT_EQ(address_box->EditText(), "http://x");
+      EXPECT_EQ(rt::clipboard_text(), "before");
+      rt::request_close(detail_window);
+    };
+    rt::load_window(detail_window, true);
+    store_base_url = saved_base;
+    test_support::wait_until([] { return rt::running_thread_count() == 0; }, 10000);
+  }
+}
+
 TEST_F(DetailLoad, SecondOpeningRewritesEveryPictureAndShowsOnlyItsThumbnails) {
   Page full;
   full.src_links = links([](int n) { return serve_picture(n); }, 1, 5);

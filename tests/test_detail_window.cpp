@@ -67,6 +67,32 @@ TEST(DetailWindow, EmptyCardsOpenNothing) {
   rt::list_remove_all_rows(catalogue_table);
 }
 
+TEST(DetailWindow, CardsLinkingToAnotherSiteOpenNothing) {
+  program_store();
+  fill_catalogue_rows(5);
+  const char* hostile[] = {"@127.0.0.2:18222/t/0.html", ":9999/t/1.html",
+                           "/t/2.html\r\nHost: other", "\\@evil/t/3.html", "\t/t/4.html"};
+  for (int row = 0; row < 5; ++row)
+    rt::list_set_cell_text(catalogue_table, row, kDetailLinkColumn, hostile[row]);
+  current_sheet = 1;
+  for (int card = 1; card <= 5; ++card) {
+    rt::Text opened;  // a window that opens all the same is closed again
+    next_opening_body = [&] {
+      opened = selected_theme_url;
+      test_support::wait_until(load_done, 10000);
+      rt::request_close(detail_window);
+    };
+    on_catalogue_click(catalogue_hwnd, card_pictures[card]->Identity(), 0, 0,
+                       kit::kPictureBoxType);
+    next_opening_body = nullptr;
+    EXPECT_EQ(opened, "") << hostile[card - 1];
+    EXPECT_FALSE(rt::is_loaded(detail_window)) << hostile[card - 1];
+    EXPECT_TRUE(selected_theme_url.empty()) << hostile[card - 1];
+    test_support::wait_until([] { return rt::running_thread_count() == 0; }, 10000);
+  }
+  rt::list_remove_all_rows(catalogue_table);
+}
+
 TEST(DetailWindow, TakesTheStartWindowsPlaceWhichStaysWhereItWas) {
   program_store();
   rt::set_window_left(catalogue_window, 140);

@@ -185,9 +185,9 @@ TEST_F(RobustDetail, APageLackingAPieceOfAPattern) {
        {1, 2, 3, 0, 0, 0, 8, 0, 0, 0, 0}, 7},
       {"the download link's opening", without(7, "class=\"download-pc J_Download\" href=\"", 0),
        kAll, 8, false},
-      // The link runs on to the next quote and bracket, which close the information's div.
-      {"the download link's end", without(8, "\">", 0, "J_Download\" href="), kAll, 8, true, true,
-       "/down/theme-0001.zip下载</a></p>\r\n<div class=\"mod detail-infos"},
+      // The link runs on to the next quote and bracket, which close the information's div,
+      // over a line break: a link with a control character is taken for none.
+      {"the download link's end", without(8, "\">", 0, "J_Download\" href="), kAll, 8, false},
   };
   // The information pattern's literals, each left out of the information block in turn. Only
   // the introduction's "</div>" has a stand-in: the block's own closing "</div>".
@@ -288,7 +288,8 @@ TEST_F(RobustDetail, BadPreviewsDrawNothing) {
 }
 
 // Preview and download links of other kinds: nothing but the store is asked, the pictures
-// stay empty, and the address box shows the store's address and the link as captured.
+// stay empty, and the address box shows the store's address and the link as captured where
+// that is an address of the store, otherwise the store's address alone.
 TEST_F(RobustDetail, ForeignLinksReachNothingButTheStore) {
   store_test::StoreFixture elsewhere;
   elsewhere.set_default({.body = small_png(4), .content_type = "image/png"});
@@ -301,10 +302,15 @@ TEST_F(RobustDetail, ForeignLinksReachNothingButTheStore) {
                     base + "/pic/" + std::string(100000, 'y') + ".png",
                     base + "/pic/a b\"c'd.png"};
   page.data_src_links = {"//" + other + "/p.png", "http://" + other + ":1@127.0.0.1/p.png"};
-  const std::string downloads[] = {
-      "javascript:alert(1)", "@" + other + "/d.zip", ":" + std::to_string(elsewhere.port()) + "/d.zip",
-      " file:///etc/passwd", "/d \"quoted\" & blank.zip", std::string(20000, 'z')};
-  for (const std::string& link : downloads) {
+  const struct {
+    std::string link;
+    bool kept;
+  } downloads[] = {
+      {"javascript:alert(1)", false}, {"@" + other + "/d.zip", false},
+      {":" + std::to_string(elsewhere.port()) + "/d.zip", false}, {" file:///etc/passwd", false},
+      {"/d \"quoted\" & blank.zip", true}, {std::string(20000, 'z'), false},
+      {"/" + std::string(20000, 'z'), true}};
+  for (const auto& [link, kept] : downloads) {
     SCOPED_TRACE(link.substr(0, 40));
     page.download_link = link;
     serve_page("/detail/foreign.html", page);
@@ -312,8 +318,9 @@ TEST_F(RobustDetail, ForeignLinksReachNothingButTheStore) {
       EXPECT_EQ(preview_count, 7);
       for (int k = 1; k <= 7; ++k)
         EXPECT_EQ(preview_pictures[k - 1].empty(), k != 5) << k;
-      EXPECT_EQ(address_box->EditText(), store_base_url + rt::from_utf8(link));
-      EXPECT_EQ(rt::clipboard_text(), store_base_url + rt::from_utf8(link));
+      const rt::Text address = store_base_url + (kept ? rt::from_utf8(link) : "");
+      EXPECT_EQ(address_box->EditText(), address);
+      EXPECT_EQ(rt::clipboard_text(), address);
       expect_usable();
     });
   }
@@ -323,14 +330,16 @@ TEST_F(RobustDetail, ForeignLinksReachNothingButTheStore) {
         << target.substr(0, 80);
 }
 
-// Detail links of a listing that would lead the store's address elsewhere once put after it:
-// the detail window opens for them, reads nothing, and comes back usable.
+// Detail links of a listing that would lead the store's address elsewhere once put after it
+// open nothing; a link of the store too long to be read opens a detail window that reads
+// nothing and comes back usable.
 TEST_F(RobustDetail, DetailLinksThatWouldLeaveTheStoreReadNothing) {
   store_test::StoreFixture elsewhere;
   const std::string port = std::to_string(elsewhere.port());
   const std::string links[] = {"@127.0.0.1:" + port + "/d.html", ":" + port + "/d.html",
                                ".localhost:" + port + "/d.html", "javascript:alert(1)",
                                "/" + std::string(100000, 'w')};
+  const bool opens[] = {false, false, false, false, true};
   std::string listing;
   for (const std::string& link : links)
     listing += "<div class=\"thumb\"><a href=\"" + link +
@@ -351,7 +360,7 @@ TEST_F(RobustDetail, DetailLinksThatWouldLeaveTheStoreReadNothing) {
       rt::request_close(detail_window);
     };
     test_support::click_at(catalogue_window, centre_of(*card_captions[i % 5 + 1]));
-    EXPECT_EQ(seen, store_base_url + links[i]);
+    EXPECT_EQ(seen, opens[i] ? store_base_url + links[i] : "");
     next_opening_body = nullptr;
   }
   EXPECT_EQ(elsewhere.connection_count(), 0);

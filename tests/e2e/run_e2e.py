@@ -344,10 +344,18 @@ class Run:
         except (OSError, ValueError):
             return None
 
+    TASK_KEYS = ["gid", "status", "files", "totalLength", "completedLength", "errorMessage"]
+
     def aria2_tasks(self):
-        keys = ["gid", "status", "files", "totalLength", "completedLength", "errorMessage"]
-        return (self.rpc("aria2.tellActive", keys) + self.rpc("aria2.tellWaiting", 0, 100, keys)
-                + self.rpc("aria2.tellStopped", 0, 100, keys))
+        """Every task aria2 holds, each once. A task moves from the waiting to the active to the
+        stopped list while the three are read one after the other: read in that order, it is
+        seen at least once and maybe twice, and its latest reading is kept."""
+        tasks = {}
+        for task in (self.rpc("aria2.tellWaiting", 0, 100, self.TASK_KEYS)
+                     + self.rpc("aria2.tellActive", self.TASK_KEYS)
+                     + self.rpc("aria2.tellStopped", 0, 100, self.TASK_KEYS)):
+            tasks[task["gid"]] = task
+        return list(tasks.values())
 
     # ---- the program ----------------------------------------------------------------------
 
@@ -355,7 +363,11 @@ class Run:
         runtime_dir = os.path.join(self.work, "runtime")
         os.mkdir(runtime_dir, 0o700)
         log = os.path.join(self.artifacts, "theme-browser.log")
-        env = child_environment(DISPLAY=self.display, XDG_CONFIG_HOME=self.config_home,
+        # A home of the run's own: the program reads ~/.aria2/aria2.conf first, as aria2 does.
+        home = os.path.join(self.work, "home")
+        os.mkdir(home)
+        env = child_environment(DISPLAY=self.display, HOME=home,
+                                XDG_CONFIG_HOME=self.config_home,
                                 XDG_RUNTIME_DIR=runtime_dir, QT_QPA_PLATFORM="xcb",
                                 THEME_BROWSER_E2E_STORE=self.store_url)
         self.program = self.procs.start("theme-browser-e2e", [self.args.program], env, log)
@@ -510,8 +522,10 @@ class Run:
         if uris != {address}:
             raise Failure(f"aria2's task has the addresses {sorted(uris)}, expected {address}")
 
+        gid = tasks[0]["gid"]
+
         def finished():
-            t = self.aria2_tasks()[0]
+            t = self.rpc("aria2.tellStatus", gid, self.TASK_KEYS)
             if t["status"] == "error":
                 raise Failure(f"aria2 could not fetch {address}: {t.get('errorMessage')}")
             return t if t["status"] == "complete" else None
@@ -519,10 +533,11 @@ class Run:
         file_path = done["files"][0]["path"]
         if os.path.dirname(os.path.abspath(file_path)) != self.downloads:
             raise Failure(f"aria2 wrote {file_path}, outside the download folder")
-        served = [size for target, status, size in self.requests()[mark:]
-                  if target == path and status == 200]
-        if not served:
-            raise Failure(f"the store did not serve {path}")
+        # The store logs a request once its answer is sent, which may be after aria2 is done.
+        def served_sizes():
+            return [size for target, status, size in self.requests()[mark:]
+                    if target == path and status == 200]
+        served = self.wait_for(f"the store to log that it served {path}", served_sizes, timeout=5)
         if not os.path.isfile(file_path) or os.path.getsize(file_path) != served[-1]:
             raise Failure(f"the downloaded file {file_path} is missing or not {served[-1]} bytes")
         print(f"  aria2 saved {os.path.basename(file_path)} ({served[-1]} bytes)")
