@@ -333,7 +333,8 @@ const std::pair<const char*, Reader> kReaders[] = {
     {"one at a time",
      [](const std::vector<std::string>& addresses, rt::FetchDeadline deadline) {
        std::vector<rt::Bytes> bodies;
-       for (const auto& address : addresses) bodies.push_back(rt::fetch_url_bytes(address, deadline));
+       for (const auto& address : addresses)
+         bodies.push_back(rt::fetch_url_bytes(address, deadline));
        return bodies;
      }},
     {"all at once",
