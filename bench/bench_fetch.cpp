@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,21 +130,28 @@ rt::Text first_group(const std::vector<rt::Match>& matches, const rt::Text& text
   return matches.empty() ? rt::Text() : rt::match_group_text(matches.front(), text, group);
 }
 
-// The detail worker's reads and searches: the page, previews 1-5 at once, 6-11 at once, the
-// page again with the download link and the information block.
+// The detail worker's reads and searches: the page twice at once (the second read on a thread
+// of its own), then the eleven previews at once, handed over in turn, then the second page's
+// download link and information block.
 void BM_DetailOurs(benchmark::State& state) {
-  std::vector<std::string> pictures;
+  std::vector<std::string> pictures(11);
   rt::Text download, introduction;
   for (auto _ : state) {
+    const rt::FetchDeadline deadline = rt::fetch_deadline_from_now();
+    std::future<rt::Bytes> second = std::async(std::launch::async, [deadline] {
+      return rt::fetch_url_bytes(g_detail_page, deadline);
+    });
     rt::RegexObject regex = rt::regex_construct();
-    rt::Text page = rt::convert_code_page(rt::fetch_url_bytes(g_detail_page), "UTF-8", "GB18030");
+    rt::Text page = rt::convert_code_page(rt::fetch_url_bytes(g_detail_page, deadline), "UTF-8",
+                                          "GB18030");
     rt::regex_compile(regex, txt::preview_block_pattern);
     const rt::Text block = rt::match_group_text(rt::regex_search_first(regex, page, 1), page, 1);
-    pictures = rt::fetch_url_bytes_all(links(regex, txt::preview_image_pattern, block, 5));
-    const std::vector<rt::Bytes> later =
-        rt::fetch_url_bytes_all(links(regex, txt::data_src_image_pattern, block, 6));
-    pictures.insert(pictures.end(), later.begin(), later.end());
-    page = rt::convert_code_page(rt::fetch_url_bytes(g_detail_page), "UTF-8", "GB18030");
+    std::vector<rt::Text> all = links(regex, txt::preview_image_pattern, block, 5);
+    const std::vector<rt::Text> later = links(regex, txt::data_src_image_pattern, block, 6);
+    all.insert(all.end(), later.begin(), later.end());
+    rt::fetch_url_bytes_each(
+        all, [&](size_t k, rt::Bytes body) { pictures[k] = std::move(body); }, deadline, 11);
+    page = rt::convert_code_page(second.get(), "UTF-8", "GB18030");
     rt::regex_compile(regex, txt::download_link_pattern);
     download = first_group(rt::regex_search_all(regex, page), page, 1);
     rt::regex_compile(regex, txt::detail_info_pattern);

@@ -33,19 +33,24 @@ def ms(x):
 
 read = runs.get("BM_OneDelayedRead")
 if read:
-    for what, ours_key, base_key, limit, unit in (
-        ("sheet: 5 thumbnails", "BM_SheetOurs", "BM_SheetFreshConnections", 1.3, "x"),
-        ("detail: 2 pages + 11 previews", "BM_DetailOurs", "BM_DetailFreshConnections", 4, "reads"),
+    # Each at most `limit` times one delayed read. The store compresses text responses, so a
+    # page read takes longer than a picture read; a case whose time holds `page_reads` page
+    # reads one after another is judged less that extra time, which is shown beside it.
+    page = runs.get("BM_OneDelayedPageRead")
+    for what, ours_key, base_key, limit, page_reads in (
+        ("sheet: 5 thumbnails", "BM_SheetOurs", "BM_SheetFreshConnections", 1.3, 0),
+        ("detail: 2 pages + 11 previews", "BM_DetailOurs", "BM_DetailFreshConnections", 2.3, 1),
     ):
         ours, base = runs.get(ours_key), runs.get(base_key)
         if ours is None or base is None:
             continue
         reads = ours / read
-        if unit == "x":  # at most `limit` times one delayed read
+        if page_reads and page:
+            net = (ours - page_reads * max(0.0, page - read)) / read
+            row(what, ms(ours), ms(base),
+                f"{reads:.2f} reads, {net:.2f} less the compression (<= {limit})", net <= limit)
+        else:
             row(what, ms(ours), ms(base), f"{reads:.2f} reads (<= {limit})", reads <= limit)
-        else:  # at most `limit` delayed reads one after another
-            row(what, ms(ours), ms(base), f"{reads:.2f} reads (~{round(reads)} <= {limit})",
-                round(reads) <= limit)
 
 for size, label in ((102400, "100 KB"), (1048576, "1 MB"), (10485760, "10 MB")):
     ours, base = runs.get(f"BM_ParseListing/{size}"), runs.get(f"BM_LiteralScan/{size}")

@@ -38,7 +38,8 @@ void create_detail_globals();
 void hide_detail_placeholders();
 void build_detail_controls();
 
-// The detail load, run on its own thread.
+// The detail load, run on its own thread (it reads the page a second time on a thread of its
+// own, which it waits for before it ends).
 void load_theme_detail();
 void load_theme_detail_entry();
 

@@ -66,7 +66,8 @@ void build_detail_controls() {
     kit::PictureBoxOptions options;
     options.window = detail_hwnd;
     place_over(options, "图片框_预览皮肤");
-    options.picture = preview_pictures[0];
+    // Created without a picture: preview 1 still holds the previous theme's, which would show
+    // while the window grows in.
     options.draw_mode = 3;
     options.border_style = 3;
     large_preview->CreatePictureBox(options);

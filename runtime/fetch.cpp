@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <memory>
@@ -23,8 +24,9 @@ std::mutex g_limits_mutex;
 FetchLimits g_limits;
 
 constexpr const char* kUserAgent = "Mozilla/5.0 (X11; Linux x86_64) ThemeBrowser/1.0";
-constexpr long kMaxHostConnections = 6;
+constexpr long kMaxHostConnections = kHostConnections;
 constexpr long kKeptConnections = 3 * kMaxHostConnections;
+static_assert(kKeptConnections >= kMostHostConnections);
 constexpr size_t kSpareHandles = 12;
 
 void global_init() {
@@ -82,6 +84,26 @@ void prepare(CURL* easy, const std::string& url, Transfer& transfer, const Fetch
   guard_connections(easy);
 }
 
+// The milliseconds left until `deadline` (at least 1 when any time is left), or 0 when it has
+// passed; -1 without a deadline.
+long ms_left(FetchDeadline deadline) {
+  if (deadline == kNoFetchDeadline) return -1;
+  const auto left = deadline - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+  return long(std::max<std::chrono::milliseconds::rep>(
+      1, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+}
+
+// The limits of a read that must end by `deadline`; false when no time is left for it.
+bool limit_to(FetchDeadline deadline, FetchLimits& limits) {
+  const long left = ms_left(deadline);
+  if (left < 0) return true;
+  if (left == 0) return false;
+  if (limits.total_timeout_ms <= 0 || limits.total_timeout_ms > left)
+    limits.total_timeout_ms = left;
+  return true;
+}
+
 Bytes result_of(CURL* easy, CURLcode code, Transfer& transfer) {
   if (code != CURLE_OK || transfer.too_large || g_abort.load()) return {};
   long status = 0;
@@ -134,7 +156,7 @@ thread_local ThreadHandles t_handles;
 // a multi handle of its own, or it would see this call's transfers finish.
 class Batch {
  public:
-  Batch() {
+  explicit Batch(int host_connections) {
     if (!t_handles.multi_busy) {
       if (!t_handles.multi) t_handles.multi = new_multi();
       multi_ = t_handles.multi;
@@ -143,6 +165,9 @@ class Batch {
     } else {
       multi_ = own_ = new_multi();
     }
+    if (multi_)
+      curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS,
+                        long(std::clamp(host_connections, 1, kMostHostConnections)));
   }
 
   ~Batch() {
@@ -234,15 +259,21 @@ void clear_fetch_abort() { g_abort.store(false); }
 
 using namespace fetch_internal;
 
-Bytes fetch_url_bytes(const Text& address) {
+FetchDeadline fetch_deadline_from_now() {
+  return std::chrono::steady_clock::now() +
+         std::chrono::milliseconds(fetch_limits().total_timeout_ms);
+}
+
+Bytes fetch_url_bytes(const Text& address, FetchDeadline deadline) {
   try {
     global_init();
     std::string url = request_address(address);
-    if (url.empty() || g_abort.load()) return {};
+    FetchLimits limits = fetch_limits();
+    if (url.empty() || g_abort.load() || !limit_to(deadline, limits)) return {};
     if (!t_handles.easy) t_handles.easy = curl_easy_init();
     if (!t_handles.easy) return {};
     Transfer transfer;
-    prepare(t_handles.easy, url, transfer, fetch_limits());
+    prepare(t_handles.easy, url, transfer, limits);
     CURLcode code = curl_easy_perform(t_handles.easy);
     return result_of(t_handles.easy, code, transfer);
   } catch (...) {
@@ -252,6 +283,7 @@ Bytes fetch_url_bytes(const Text& address) {
 
 void fetch_url_bytes_each(const std::vector<Text>& addresses,
                           const std::function<void(size_t index, Bytes body)>& in_order,
+                          FetchDeadline deadline, int host_connections,
                           const std::function<void()>& between_steps) {
   global_init();
   const size_t count = addresses.size();
@@ -270,15 +302,17 @@ void fetch_url_bytes_each(const std::vector<Text>& addresses,
   };
 
   {
-    Batch batch;
-    const FetchLimits limits = fetch_limits();
+    Batch batch(host_connections);
+    FetchLimits limits = fetch_limits();
+    const bool in_time = limit_to(deadline, limits);
     for (size_t i = 0; i < count; ++i) {
       std::string url;
       try {
         url = request_address(addresses[i]);
       } catch (...) {
       }
-      if (url.empty() || g_abort.load() || !batch.usable() || !batch.add(i, url, limits))
+      if (url.empty() || !in_time || g_abort.load() || !batch.usable() ||
+          !batch.add(i, url, limits))
         ready[i] = 1;
     }
     hand_over();
@@ -286,11 +320,14 @@ void fetch_url_bytes_each(const std::vector<Text>& addresses,
       if (g_abort.load() || !batch.step(arrived)) break;
       hand_over();
       if (batch.running() == 0) break;
-      batch.wait(between_steps ? 10 : 100);
+      const long left = ms_left(deadline);
+      if (left == 0) break;
+      const long slice = between_steps ? 10 : 100;
+      batch.wait(left < 0 ? int(slice) : int(std::min(left, slice)));
       if (between_steps) between_steps();
     }
   }
-  // Whatever did not arrive (an abort, a failing multi handle) is empty.
+  // Whatever did not arrive (an abort, the deadline, a failing multi handle) is empty.
   for (size_t i = next; i < count; ++i) {
     if (!ready[i]) results[i].clear();
     ready[i] = 1;
@@ -298,12 +335,12 @@ void fetch_url_bytes_each(const std::vector<Text>& addresses,
   hand_over();
 }
 
-std::vector<Bytes> fetch_url_bytes_all(const std::vector<Text>& addresses) {
+std::vector<Bytes> fetch_url_bytes_all(const std::vector<Text>& addresses,
+                                       FetchDeadline deadline) {
   std::vector<Bytes> results(addresses.size());
   try {
-    fetch_url_bytes_each(addresses, [&](size_t index, Bytes body) {
-      results[index] = std::move(body);
-    });
+    fetch_url_bytes_each(
+        addresses, [&](size_t index, Bytes body) { results[index] = std::move(body); }, deadline);
   } catch (...) {
   }
   return results;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "runtime/fetch_limits.h"
 #include "tests/support/public_store.h"
 #include "tests/test_detail_support.h"
 
@@ -77,6 +80,10 @@ const LoadCase kCases[] = {
 class DetailLoad : public ::testing::Test {
  protected:
   void SetUp() override { program_store().clear_routes(); }
+  void TearDown() override {
+    rt::fetch_internal::set_fetch_limits({});
+    fail_detail_load_for_tests(0, 0);
+  }
 };
 
 TEST_F(DetailLoad, PreviewLinksPicturesThumbnailsAndCount) {
@@ -264,6 +271,148 @@ TEST_F(DetailLoad, PreviewsOutsideAPublicStoresZoneAreNeverRequested) {
   });
   EXPECT_EQ(elsewhere.request_count(), 0u);
   EXPECT_EQ(elsewhere.connection_count(), 0);
+}
+
+// Pictures 1 and 7 come late: the store gets every read of the load while picture 1 is still
+// out, yet the window shows each step only once what it needs is in, in the load's order.
+TEST_F(DetailLoad, AllReadsGoOutAtOnceAndTheStepsShowInOrder) {
+  Page page;
+  for (int n = 1; n <= 11; ++n) {
+    store_test::Response response;
+    response.body = picture_bytes(300 + n);
+    response.content_type = "image/png";
+    response.delay_ms = n == 1 ? 600 : n == 7 ? 1200 : 0;
+    const std::string path = "/pic/late" + std::to_string(n) + ".png";
+    program_store().route(path, response);
+    (n <= 5 ? page.src_links : page.data_src_links).push_back(program_store().base_url() + path);
+  }
+  serve_page("/detail/late.html", page);
+  program_store().clear_log();
+  bool all_asked_before_thumbnails = false, first_five_alone = false;
+  int out_of_order = 0;
+  auto look = [&] {
+    bool made[kPreviewSlots];
+    for (int k = 1; k <= kPreviewSlots; ++k) {
+      made[k - 1] = preview_thumbnails[k - 1]->created();
+      if (made[k - 1] && preview_thumbnails[k - 1]->Picture() != picture_bytes(300 + k))
+        ++out_of_order;
+    }
+    const bool first_five = std::all_of(made, made + 5, [](bool m) { return m; });
+    const bool all = std::all_of(made, made + kPreviewSlots, [](bool m) { return m; });
+    if (!made[0] && program_store().request_count() >= 13) all_asked_before_thumbnails = true;
+    if (first_five && !made[5]) first_five_alone = true;
+    if (std::any_of(made + 5, made + kPreviewSlots, [](bool m) { return m; }) && !first_five)
+      ++out_of_order;
+    const bool texts = introduction_box->EditText() != txt::introduction_initial ||
+                       resource_info_label->LabelText() != txt::resource_info_initial;
+    if (texts && !all) ++out_of_order;
+    if (address_box->EditText() != txt::address_initial && !texts) ++out_of_order;
+    return load_done();
+  };
+  with_detail_window(
+      "/detail/late.html", [&] { ASSERT_TRUE(test_support::wait_until(look, 10000)); }, false);
+  EXPECT_TRUE(all_asked_before_thumbnails);
+  EXPECT_TRUE(first_five_alone);
+  EXPECT_EQ(out_of_order, 0);
+  const std::vector<std::string> targets = program_store().targets();
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), "/detail/late.html"), 2);
+  for (int k = 1; k <= kPreviewSlots; ++k)
+    EXPECT_EQ(preview_pictures[k - 1], picture_bytes(300 + k)) << k;
+  EXPECT_EQ(address_box->EditText(), store_base_url + "/down/theme-0001.zip");
+}
+
+// A page that comes late and previews that never come: every read of the load ends at one
+// deadline, as long as one read may take, so the window is back after that time, not after
+// the page's time and then the previews' again.
+TEST_F(DetailLoad, AllReadsOfALoadEndAtOneDeadline) {
+  namespace limits = rt::fetch_internal;
+  limits::FetchLimits short_reads;
+  short_reads.low_speed_seconds = 30;  // only the time-outs end a stall
+  short_reads.total_timeout_ms = 2000;
+  limits::set_fetch_limits(short_reads);
+  Page page;
+  for (int n = 1; n <= 11; ++n) {
+    store_test::Response stalled;
+    stalled.body = picture_bytes(400 + n);
+    stalled.content_type = "image/png";
+    stalled.stall = true;
+    const std::string path = "/pic/stalled" + std::to_string(n) + ".png";
+    program_store().route(path, stalled);
+    (n <= 5 ? page.src_links : page.data_src_links).push_back(program_store().base_url() + path);
+  }
+  serve_page("/detail/deadline.html", page, 1500);
+  qint64 load_ms = 0;
+  with_detail_window(
+      "/detail/deadline.html",
+      [&] {
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(test_support::wait_until(load_done, 20000));
+        load_ms = timer.elapsed();
+      },
+      false);
+  EXPECT_LT(load_ms, 3000);  // the page's 1.5 s and then 2 s for the previews would be 3.5 s
+  EXPECT_EQ(preview_count, 11);
+  for (int k = 1; k <= kPreviewSlots; ++k) EXPECT_TRUE(preview_pictures[k - 1].empty()) << k;
+  EXPECT_EQ(address_box->EditText(), store_base_url + "/down/theme-0001.zip");
+  EXPECT_EQ(resource_info_label->LabelText(), basic_info_of(page));
+}
+
+// A load that stops early, at each of its stages and with one step of its fallback failing
+// too: nothing of the previous theme is left, what the load did not rewrite is as for an
+// unreadable page, and the window comes back enabled under its title.
+TEST_F(DetailLoad, ALoadThatStopsEarlyLeavesNothingOfThePreviousTheme) {
+  Page page;
+  for (int n = 1; n <= 11; ++n)
+    (n <= 5 ? page.src_links : page.data_src_links).push_back(serve_picture(500 + n));
+  serve_page("/detail/stops.html", page);
+  const struct {
+    int stage, fallback_step;
+    int pictures;    // pictures 1 to n are this theme's, the others empty
+    int count;       // preview_count
+    int thumbnails;  // thumbnails 1 to n exist
+  } cases[] = {
+      {1, 0, 0, 5, 0},    // page read
+      {2, 0, 0, 5, 0},    // links cut
+      {3, 0, 5, 5, 0},    // pictures 1-5 in
+      {4, 0, 5, 5, 5},    // thumbnails 1-5 made
+      {5, 0, 11, 5, 5},   // pictures 6-11 in
+      {6, 0, 11, 11, 11}, // thumbnails 6-11 made
+      {7, 0, 11, 11, 11}, // download address
+      {8, 0, 11, 11, 11}, // texts
+      {9, 0, 11, 11, 11}, // clipboard
+      {10, 0, 11, 11, 11}, // in the final state
+      {1, 1, 0, 5, 0},  {1, 2, 0, 5, 0},  {1, 3, 0, 5, 0},  {1, 4, 0, 5, 0},
+      {6, 2, 11, 11, 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("stage " + std::to_string(c.stage) + ", fallback step " +
+                 std::to_string(c.fallback_step));
+    // What a sound load of another theme leaves behind.
+    for (int k = 1; k <= kPreviewSlots; ++k) preview_pictures[k - 1] = picture_bytes(k);
+    preview_count = 14;
+    current_preview = 3;
+    download_address = store_base_url + "/down/previous.zip";
+    fail_detail_load_for_tests(c.stage, c.fallback_step);
+    with_detail_window("/detail/stops.html", [&] {
+      EXPECT_EQ(rt::window_title(detail_window), txt::detail_title);
+      EXPECT_FALSE(rt::window_disabled(detail_window));
+      EXPECT_EQ(download_address, store_base_url);
+      EXPECT_EQ(address_box->EditText(),
+                c.fallback_step == 2 ? txt::address_initial : store_base_url);
+      EXPECT_EQ(preview_count, c.count);
+      EXPECT_EQ(current_preview, 1);
+      for (int k = 1; k <= kPreviewSlots; ++k) {
+        const rt::Bytes expected = k <= c.pictures ? picture_bytes(500 + k) : rt::Bytes();
+        EXPECT_EQ(preview_pictures[k - 1], expected) << k;
+        ASSERT_EQ(preview_thumbnails[k - 1]->created(), k <= c.thumbnails) << k;
+        if (k <= c.thumbnails) EXPECT_EQ(preview_thumbnails[k - 1]->Picture(), expected) << k;
+      }
+      EXPECT_EQ(large_preview->Picture(), c.fallback_step == 1 ? rt::Bytes() : preview_pictures[0]);
+      EXPECT_EQ(preview_counter_label->LabelText(),
+                c.fallback_step == 3 ? txt::counter_initial : counter(1, c.count));
+    });
+  }
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ namespace detail_test {
 // Points the program at another store than the build setting; defined in the start window's
 // sources.
 void use_store_base_url_for_tests(const rt::Text& address);
+// Makes the detail load throw at one of its stages (1 to 10, 0 for none) and at one step of
+// its fallback (1 to 4, 0 for none); defined in the detail load's sources.
+void fail_detail_load_for_tests(int stage, int fallback_step);
 
 namespace detail_test {
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <QWidget>
 #include <string>
 
@@ -132,6 +133,33 @@ TEST(DetailWindow, DisabledWithTheLoadingTitleAndCreationTextsWhileLoading) {
         EXPECT_EQ(rt::window_title(detail_window), txt::detail_title);
       },
       false);
+}
+
+TEST(DetailWindow, ASecondOpeningShowsNoEarlierPictureWhileTheWindowGrows) {
+  Page first;
+  first.src_links = {serve_picture(61)};
+  serve_page("/detail/grow-first.html", first);
+  with_detail_window("/detail/grow-first.html", [] { ASSERT_FALSE(preview_pictures[0].empty()); });
+
+  // Looked at every few milliseconds from the start of the opening until its created event,
+  // whose show animation lets the window grow for 200 ms, has returned.
+  bool created_returned = false;
+  int looks_while_growing = 0;
+  bool picture_seen = false;
+  QTimer look;
+  look.setInterval(5);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (created_returned || !large_preview->created()) return;
+    ++looks_while_growing;
+    picture_seen = picture_seen || !large_preview->Picture().empty();
+  });
+  look.start();
+  serve_page("/detail/grow-second.html", Page{});
+  with_detail_window(
+      "/detail/grow-second.html", [&] { created_returned = true; }, false);
+  look.stop();
+  EXPECT_GT(looks_while_growing, 5);
+  EXPECT_FALSE(picture_seen);
 }
 
 TEST(DetailWindow, ControlsLieOverTheirPlaceholders) {

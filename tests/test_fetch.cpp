@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -323,6 +324,97 @@ TEST_F(FetchTest, ACallbackMayFetchAgain) {
   });
   EXPECT_EQ(outer, (std::vector<rt::Bytes>{"o0", "o1"}));
   EXPECT_EQ(inner, std::vector<rt::Bytes>(6, "in"));
+}
+
+TEST_F(FetchTest, ACallerMayAllowMoreConnectionsUpToTwelve) {
+  Response delayed = ok("delayed");
+  delayed.delay_ms = 300;
+  store.set_default(delayed);
+  const struct {
+    int allowed;
+    int most;
+  } cases[] = {{11, 11}, {40, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.allowed);
+    StoreFixture own;
+    own.set_default(delayed);
+    std::vector<std::string> twenty;
+    for (int i = 0; i < 20; ++i) twenty.push_back(own.base_url() + "/c" + std::to_string(i));
+    std::vector<rt::Bytes> bodies(20);
+    rt::fetch_url_bytes_each(
+        twenty, [&](size_t i, rt::Bytes body) { bodies[i] = std::move(body); },
+        rt::kNoFetchDeadline, c.allowed);
+    EXPECT_EQ(bodies, std::vector<rt::Bytes>(20, "delayed"));
+    EXPECT_GT(own.connection_count(), rt::kHostConnections);
+    EXPECT_LE(own.connection_count(), c.most);
+  }
+}
+
+// The three ways of reading, each giving the bodies in the order of the addresses.
+using Reader = std::function<std::vector<rt::Bytes>(const std::vector<std::string>&,
+                                                    rt::FetchDeadline)>;
+const std::pair<const char*, Reader> kReaders[] = {
+    {"one at a time",
+     [](const std::vector<std::string>& addresses, rt::FetchDeadline deadline) {
+       std::vector<rt::Bytes> bodies;
+       for (const auto& address : addresses)
+         bodies.push_back(rt::fetch_url_bytes(address, deadline));
+       return bodies;
+     }},
+    {"all at once",
+     [](const std::vector<std::string>& addresses, rt::FetchDeadline deadline) {
+       return rt::fetch_url_bytes_all(addresses, deadline);
+     }},
+    {"each in turn",
+     [](const std::vector<std::string>& addresses, rt::FetchDeadline deadline) {
+       std::vector<rt::Bytes> bodies;
+       rt::fetch_url_bytes_each(
+           addresses, [&](size_t index, rt::Bytes body) {
+             EXPECT_EQ(index, bodies.size());
+             bodies.push_back(std::move(body));
+           },
+           deadline);
+       return bodies;
+     }},
+};
+
+TEST_F(FetchTest, ADeadlineEndsEveryReadOfACall) {
+  Response stalled = ok(std::string(4000, 's'));
+  stalled.stall = true;
+  store.route("/stalled", stalled);
+  store.route("/fine", ok("fine"));
+  const std::vector<std::string> addresses = {url("/fine"), url("/stalled"), url("/stalled")};
+  const std::vector<rt::Bytes> expected = {"fine", "", ""};
+  // The lesser of a read's own time-out and the time left ends a stalled read.
+  const struct {
+    const char* name;
+    long total_timeout_ms;
+    std::chrono::milliseconds deadline_in;
+  } limits[] = {{"the deadline first", 30'000, 400ms}, {"the time-out first", 400, 30s}};
+  for (const auto& limit : limits) {
+    FetchLimits l;
+    l.low_speed_seconds = 30;  // only the time-out or the deadline can end a stall
+    l.total_timeout_ms = limit.total_timeout_ms;
+    rt::fetch_internal::set_fetch_limits(l);
+    for (const auto& [name, read] : kReaders) {
+      SCOPED_TRACE(std::string(limit.name) + ", " + name);
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(read(addresses, start + limit.deadline_in), expected);
+      EXPECT_LT(ms_since(start), 3000);  // a stall alone would last 30 s
+    }
+  }
+}
+
+TEST_F(FetchTest, NothingIsRequestedOnceTheDeadlineHasPassed) {
+  store.route("/fine", ok("fine"));
+  EXPECT_EQ(rt::fetch_url_bytes(url("/fine"), rt::fetch_deadline_from_now()), "fine");
+  store.clear_log();
+  for (const auto& [name, read] : kReaders) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(read({url("/fine"), url("/fine")}, std::chrono::steady_clock::now()),
+              std::vector<rt::Bytes>(2, ""));
+  }
+  EXPECT_EQ(store.request_count(), 0u);
 }
 
 TEST_F(FetchTest, MalformedAddressesAreNeverRequested) {

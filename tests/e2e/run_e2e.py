@@ -503,10 +503,10 @@ class Run:
         targets = self.targets_since(mark)
         if targets.count(detail_link) != 2 or targets[0] != detail_link:
             raise Failure(f"the detail page was not read first and exactly twice: {targets}")
-        second = targets.index(detail_link, 1)
-        if set(targets[1:second]) != set(previews):
-            raise Failure(f"the previews read between the two page reads were {targets[1:second]}, "
-                          f"expected {previews}")
+        # The second page read runs beside the previews, which the first page's links start.
+        read = [t for t in targets if t != detail_link]
+        if sorted(read) != sorted(previews):
+            raise Failure(f"the previews read were {read}, expected each of {previews} once")
         extra = [t for t in targets if t != detail_link and t not in previews]
         if extra:
             raise Failure(f"the detail load also asked the store for {extra}")

@@ -104,6 +104,23 @@ void shut_down_connections(int local_port, int remote_port) {
   }
 }
 
+// The server library listens with a backlog of 5, so a burst of connections (a detail load
+// opens eleven at once) would see some dropped and retried a second later. A second listen()
+// on the listening socket only changes its backlog.
+void widen_backlog(int local_port) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    char* end = nullptr;
+    long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd == dirfd(dir)) continue;
+    uint16_t local = 0, remote = 0;
+    if (port_of(int(fd), false, local) && local == local_port && !port_of(int(fd), true, remote))
+      listen(int(fd), SOMAXCONN);
+  }
+  closedir(dir);
+}
+
 std::string header_value(const httplib::Headers& headers, const std::string& name) {
   std::string joined;
   auto [first, last] = headers.equal_range(name);
@@ -230,6 +247,7 @@ StoreFixture::StoreFixture() : impl_(std::make_unique<Impl>()) {
 
   impl->port = server.bind_to_any_port("127.0.0.1");
   if (impl->port <= 0) throw std::runtime_error("store fixture: cannot bind to 127.0.0.1");
+  widen_backlog(impl->port);
   impl->listener = std::thread([impl] {
     impl->server.listen_after_bind();
     impl->listener_done.store(true);
