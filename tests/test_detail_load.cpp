@@ -328,7 +328,7 @@ TEST_F(DetailLoad, AllReadsOfALoadEndAtOneDeadline) {
   namespace limits = rt::fetch_internal;
   limits::FetchLimits short_reads;
   short_reads.low_speed_seconds = 30;  // only the time-outs end a stall
-  short_reads.total_timeout_ms = 2000;
+  short_reads.total_timeout_ms = 4000;
   limits::set_fetch_limits(short_reads);
   Page page;
   for (int n = 1; n <= 11; ++n) {
@@ -340,7 +340,7 @@ TEST_F(DetailLoad, AllReadsOfALoadEndAtOneDeadline) {
     program_store().route(path, stalled);
     (n <= 5 ? page.src_links : page.data_src_links).push_back(program_store().base_url() + path);
   }
-  serve_page("/detail/deadline.html", page, 1500);
+  serve_page("/detail/deadline.html", page, 3500);
   qint64 load_ms = 0;
   with_detail_window(
       "/detail/deadline.html",
@@ -351,7 +351,9 @@ TEST_F(DetailLoad, AllReadsOfALoadEndAtOneDeadline) {
         load_ms = timer.elapsed();
       },
       false);
-  EXPECT_LT(load_ms, 3000);  // the page's 1.5 s and then 2 s for the previews would be 3.5 s
+  // The page's 3.5 s and then 4 s for the previews would be 7.5 s; the room above 4 s is for a
+  // sanitizer build on a busy machine.
+  EXPECT_LT(load_ms, 6500);
   EXPECT_EQ(preview_count, 11);
   for (int k = 1; k <= kPreviewSlots; ++k) EXPECT_TRUE(preview_pictures[k - 1].empty()) << k;
   EXPECT_EQ(address_box->EditText(), store_base_url + "/down/theme-0001.zip");

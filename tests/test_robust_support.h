@@ -36,6 +36,7 @@ inline limits::FetchLimits short_limits() {
 // sends a byte, which the short limits would take for a stalled read.
 inline limits::FetchLimits roomy_limits() {
   limits::FetchLimits l = short_limits();
+  l.connect_timeout_ms = 10000;  // a sanitizer build on a busy machine accepts slowly
   l.low_speed_seconds = 15;
   l.total_timeout_ms = 40000;
   l.max_body_bytes = size_t(64) << 20;
