@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "tests/support/test_detail_support.h"
+#include "tests/support/test_robust_support.h"
 #include "tests/support/ui.h"
-#include "tests/test_detail_support.h"
-#include "tests/test_robust_support.h"
 
 namespace {
 
