@@ -22,7 +22,7 @@
 
 #include "tests/support/canvas_pictures.h"
 #include "tests/support/catalogue_support.h"
-#include "tests/test_detail_support.h"
+#include "tests/support/test_detail_support.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ extern kit::ExPictureButton *front_listing_button, *popular_listing_button,
     *newest_listing_button;
 extern kit::EditBox* page_box;
 
-// 2 forward, 1 backward. Read by show_sheet on the listing worker too, hence atomic.
+// 2 forward, 1 backward. Read by show_sheet_locked on the listing worker too, hence atomic.
 extern std::atomic<int> sheet_direction;
 extern int current_page;
 extern std::atomic<int> current_sheet;
@@ -51,22 +51,19 @@ void load_page();
 void load_page_entry();
 void start_listing_load();
 
-// Fills the five cards from the rows of the current sheet; calls never overlap.
-void show_sheet();
-
 // The host's click routine and what it dispatches to.
 void on_catalogue_click(int host_window, int control_id, int wparam, int lparam, int type_code);
 void catalogue_click_adapter(int host_window, int control_id, int wparam, int lparam,
                              int type_code);
 void open_theme(int card);
 
-// One sheet display at a time, and the row cursor moves only under this lock: show_sheet
-// takes it; the sheet buttons hold it over their whole step (cursor reset and display) and a
-// listing load while it empties the table and while it shows its first sheet, and both call
-// show_sheet_locked. On the window's thread lock_sheet_display waits for the lock, and
-// show_sheet_locked for its thumbnails, with the window drawn and taking no input meanwhile
-// (rt::DrawingWait): work that a worker holding the lock hands to the window's thread is
-// still carried out.
+// One sheet display at a time, and the row cursor moves only under this lock: the sheet
+// buttons hold it over their whole step (cursor reset and display) and a listing load while it
+// empties the table and while it shows its first sheet, and both call show_sheet_locked. On
+// the window's thread lock_sheet_display waits for the lock, and show_sheet_locked for its
+// thumbnails, with the window drawn and taking no input meanwhile (rt::DrawingWait): work that
+// a worker holding the lock hands to the window's thread is still carried out.
 extern std::mutex sheet_display_mutex;
 std::unique_lock<std::mutex> lock_sheet_display();
+// Fills the five cards from the rows of the current sheet; the caller holds the lock.
 void show_sheet_locked();

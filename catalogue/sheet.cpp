@@ -91,8 +91,3 @@ std::unique_lock<std::mutex> lock_sheet_display() {
     lock.lock();
   return lock;
 }
-
-void show_sheet() {
-  auto lock = lock_sheet_display();
-  show_sheet_locked();
-}

@@ -1,6 +1,4 @@
 # Bad input and faults of the store, driven through the program's windows.
 foreach(name test_robust_listing test_robust_detail)
-  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
-    theme_add_test(${name} SOURCES ${name}.cpp LIBS theme_app store_fixture Qt6::Test TIMEOUT 300)
-  endif()
+  theme_add_test(${name} SOURCES ${name}.cpp LIBS theme_app store_fixture Qt6::Test TIMEOUT 300)
 endforeach()

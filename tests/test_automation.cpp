@@ -16,7 +16,7 @@
 #include "runtime/aria2_agent.h"
 #include "runtime/automation.h"
 #include "runtime/text.h"
-#include "tests/test_detail_aria2.h"
+#include "tests/support/test_detail_aria2.h"
 
 namespace {
 

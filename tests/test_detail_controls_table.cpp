@@ -13,7 +13,7 @@
 
 #include "resources/pictures.h"
 #include "tests/support/kit_tables.h"
-#include "tests/test_detail_support.h"
+#include "tests/support/test_detail_support.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "runtime/aria2_agent.h"
 #include "runtime/automation.h"
-#include "tests/test_detail_aria2.h"
-#include "tests/test_detail_support.h"
+#include "tests/support/test_detail_aria2.h"
+#include "tests/support/test_detail_support.h"
 
 namespace {
 

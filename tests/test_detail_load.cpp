@@ -10,7 +10,7 @@
 
 #include "runtime/fetch_limits.h"
 #include "tests/support/public_store.h"
-#include "tests/test_detail_support.h"
+#include "tests/support/test_detail_support.h"
 
 namespace {
 

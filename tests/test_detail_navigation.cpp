@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_detail_support.h"
+#include "tests/support/test_detail_support.h"
 
 namespace {
 

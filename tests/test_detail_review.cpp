@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/test_detail_support.h"
+#include "tests/support/test_detail_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "tests/test_detail_support.h"
+#include "tests/support/test_detail_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "kit/paint.h"
-#include "tests/test_kit_support.h"
+#include "tests/support/test_kit_support.h"
 
 using namespace kit_test;
 using test_support::click_at;

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "tests/test_kit_support.h"
+#include "tests/support/test_kit_support.h"
 
 using namespace kit_test;
 using test_support::click_at;

@@ -1,7 +1,7 @@
 // What the kit host draws, read from the pixels of the grabbed window.
 
 #include "kit/picture.h"
-#include "tests/test_kit_support.h"
+#include "tests/support/test_kit_support.h"
 
 using namespace kit_test;
 using test_support::grab_window;

@@ -8,7 +8,7 @@
 #include "kit/paint.h"
 #include "kit/picture.h"
 #include "tests/support/canvas_pictures.h"
-#include "tests/test_kit_support.h"
+#include "tests/support/test_kit_support.h"
 
 using namespace kit_test;
 using test_support::encoded;

@@ -2,9 +2,10 @@
 
 #include <QLineEdit>
 #include <atomic>
+#include <set>
 #include <thread>
 
-#include "tests/test_kit_support.h"
+#include "tests/support/test_kit_support.h"
 
 using namespace kit_test;
 using test_support::grab_window;
@@ -62,6 +63,11 @@ TEST_F(KitTest, WorkerSettersAndCreatesLandWhileTheWindowRepaints) {
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->text(), QString::fromUtf8("下载地址:%1").arg(kRounds - 1));
   for (size_t k = 0; k < thumbnails.size(); ++k) EXPECT_GT(thumbnails[k].Identity(), 0);
+  // Each thumbnail keeps the identity of its last create on the worker, and no two share one.
+  EXPECT_EQ(thumbnail_ids.size(), thumbnails.size());
+  for (size_t j = 0; j < thumbnail_ids.size(); ++j)
+    EXPECT_EQ(thumbnails[(kRounds - 11 + j) % 11].Identity(), thumbnail_ids[j]) << j;
+  EXPECT_EQ(std::set<int>(thumbnail_ids.begin(), thumbnail_ids.end()).size(), thumbnails.size());
   const QImage image = grab_window(form);
   EXPECT_EQ(image.pixelColor(250, 70), QColor(Qt::red));
   for (int k = 0; k < 11; ++k) EXPECT_EQ(image.pixelColor(20 + k * 30, 210), QColor(Qt::red));

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "tests/support/test_detail_support.h"
+#include "tests/support/test_robust_support.h"
 #include "tests/support/ui.h"
-#include "tests/test_detail_support.h"
-#include "tests/test_robust_support.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ void run_cases(const std::vector<PageCase>& cases) {
   }
 }
 
-// `base` is the number of the case's first picture, as run_cases numbers them.
+// The page of case `case_number` (as run_cases numbers them), with that case's pictures.
 std::string page_of(int case_number, const std::function<void(Page&)>& change = {}) {
   Page page = base_page(case_number * 100);
   if (change) change(page);
@@ -288,7 +288,8 @@ TEST_F(RobustDetail, BadPreviewsDrawNothing) {
 }
 
 // Preview and download links of other kinds: nothing but the store is asked, the pictures
-// stay empty, and the address box shows the store's address and the link as captured where
+// stay empty but the one at a readable address of the store (its blank and quote sent
+// escaped), and the address box shows the store's address and the link as captured where
 // that is an address of the store, otherwise the store's address alone.
 TEST_F(RobustDetail, ForeignLinksReachNothingButTheStore) {
   store_test::StoreFixture elsewhere;

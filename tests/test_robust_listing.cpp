@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/catalogue_support.h"
-#include "tests/test_robust_support.h"
+#include "tests/support/test_robust_support.h"
 
 using namespace catalogue_test;
 using namespace robust_test;
