@@ -408,7 +408,9 @@ TEST_F(DetailLoad, ALoadThatStopsEarlyLeavesNothingOfThePreviousTheme) {
         const rt::Bytes expected = k <= c.pictures ? picture_bytes(500 + k) : rt::Bytes();
         EXPECT_EQ(preview_pictures[k - 1], expected) << k;
         ASSERT_EQ(preview_thumbnails[k - 1]->created(), k <= c.thumbnails) << k;
-        if (k <= c.thumbnails) EXPECT_EQ(preview_thumbnails[k - 1]->Picture(), expected) << k;
+        if (k <= c.thumbnails) {
+          EXPECT_EQ(preview_thumbnails[k - 1]->Picture(), expected) << k;
+        }
       }
       EXPECT_EQ(large_preview->Picture(), c.fallback_step == 1 ? rt::Bytes() : preview_pictures[0]);
       EXPECT_EQ(preview_counter_label->LabelText(),
