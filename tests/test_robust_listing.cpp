@@ -172,7 +172,7 @@ TEST_F(RobustListing, TenThousandCardsAllBecomeRowsAndTheSheetsShowTheFirstThirt
   for (int n = 1; n <= 10000; ++n) page += card_markup(plain_card(n));
   limits::set_fetch_limits(roomy_limits());  // the page is beyond the short cap
   store().route(kPopular, {.body = page});
-  load(*popular_listing_button);
+  load(*popular_listing_button, kRoomyWaitMs);
   ASSERT_EQ(rt::list_row_count(catalogue_table), 10000);
   EXPECT_EQ(cell(9999, kSerialColumn), "10000");
   EXPECT_EQ(cell(9999, kDetailLinkColumn), "/theme/10000");

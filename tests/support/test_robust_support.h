@@ -36,15 +36,19 @@ inline limits::FetchLimits short_limits() {
 // sends a byte, which the short limits would take for a stalled read.
 inline limits::FetchLimits roomy_limits() {
   limits::FetchLimits l = short_limits();
-  l.connect_timeout_ms = 10000;  // a sanitizer build on a busy machine accepts slowly
-  l.low_speed_seconds = 15;
-  l.total_timeout_ms = 40000;
+  // The tests' store compresses a large page before it sends a byte, which on a busy machine
+  // (or in a sanitizer build) takes longer than the program's own limits allow.
+  l.connect_timeout_ms = 10000;
+  l.low_speed_seconds = 90;
+  l.total_timeout_ms = 90000;
   l.max_body_bytes = size_t(64) << 20;
   return l;
 }
 
 // The longest a faulty read can take with short_limits(), with room for a loaded machine.
 inline constexpr int kFaultWaitMs = 20000;
+// The longest a read with roomy_limits() can take.
+inline constexpr int kRoomyWaitMs = 95000;
 
 inline std::string random_bytes(size_t size, unsigned seed) {
   std::mt19937 engine(seed);
