@@ -49,9 +49,8 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-// One JSON-RPC call; the parsed answer's "result", or an undefined value on any failure.
-QJsonValue rpc_call(const Aria2Endpoint& endpoint, const char* method, QJsonArray params,
-                    long total_timeout_ms) {
+// The JSON-RPC request of one call, with the secret as its first parameter when there is one.
+QByteArray rpc_request(const Aria2Endpoint& endpoint, const char* method, QJsonArray params) {
   static std::atomic<int> next_id{1};
   if (!endpoint.secret.empty())
     params.prepend(QString::fromStdString("token:" + endpoint.secret));
@@ -59,12 +58,14 @@ QJsonValue rpc_call(const Aria2Endpoint& endpoint, const char* method, QJsonArra
                       {"id", QString::number(next_id++)},
                       {"method", method},
                       {"params", params}};
-  const QByteArray payload = QJsonDocument(request).toJson(QJsonDocument::Compact);
+  return QJsonDocument(request).toJson(QJsonDocument::Compact);
+}
 
+// POSTs `payload` to the RPC interface on the loopback; false unless it answered 200.
+bool post_rpc(int port, const QByteArray& payload, long total_timeout_ms, std::string& body) {
   CURL* curl = curl_easy_init();
-  if (!curl) return QJsonValue(QJsonValue::Undefined);
-  const std::string url = "http://127.0.0.1:" + std::to_string(endpoint.port) + "/jsonrpc";
-  std::string body;
+  if (!curl) return false;
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/jsonrpc";
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -83,8 +84,16 @@ QJsonValue rpc_call(const Aria2Endpoint& endpoint, const char* method, QJsonArra
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
-  if (code != CURLE_OK || status != 200) return QJsonValue(QJsonValue::Undefined);
+  return code == CURLE_OK && status == 200;
+}
 
+// One JSON-RPC call; the parsed answer's "result", or an undefined value on any failure.
+QJsonValue rpc_call(const Aria2Endpoint& endpoint, const char* method, QJsonArray params,
+                    long total_timeout_ms) {
+  const QByteArray payload = rpc_request(endpoint, method, std::move(params));
+  std::string body;
+  if (!post_rpc(endpoint.port, payload, total_timeout_ms, body))
+    return QJsonValue(QJsonValue::Undefined);
   const QJsonDocument answer = QJsonDocument::fromJson(QByteArray::fromStdString(body));
   if (!answer.isObject() || answer.object().contains("error"))
     return QJsonValue(QJsonValue::Undefined);

@@ -259,6 +259,79 @@ void clear_fetch_abort() { g_abort.store(false); }
 
 using namespace fetch_internal;
 
+namespace {
+
+// The bodies of one call, handed over in the order of their addresses: each as soon as it
+// and every one before it are there.
+class InOrder {
+ public:
+  InOrder(size_t count, const std::function<void(size_t index, Bytes body)>& in_order)
+      : results_(count), ready_(count, 0), in_order_(in_order) {}
+
+  void arrived(size_t index, Bytes body) {
+    results_[index] = std::move(body);
+    ready_[index] = 1;
+  }
+  // An address that is not read gives an empty body.
+  void skip(size_t index) { ready_[index] = 1; }
+  void hand_over() {
+    while (next_ < ready_.size() && ready_[next_]) {
+      size_t index = next_++;
+      in_order_(index, std::move(results_[index]));
+    }
+  }
+  // Whatever did not arrive (an abort, the deadline, a failing multi handle) is empty.
+  void finish() {
+    for (size_t i = next_; i < ready_.size(); ++i) {
+      if (!ready_[i]) results_[i].clear();
+      ready_[i] = 1;
+    }
+    hand_over();
+  }
+
+ private:
+  std::vector<Bytes> results_;
+  std::vector<char> ready_;
+  size_t next_ = 0;
+  const std::function<void(size_t index, Bytes body)>& in_order_;
+};
+
+// Adds every address that may be read while time is left before `deadline`.
+void add_all(Batch& batch, const std::vector<Text>& addresses, InOrder& order,
+             FetchDeadline deadline) {
+  FetchLimits limits = fetch_limits();
+  const bool in_time = limit_to(deadline, limits);
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    std::string url;
+    try {
+      url = request_address(addresses[i]);
+    } catch (...) {
+    }
+    if (url.empty() || !in_time || g_abort.load() || !batch.usable() ||
+        !batch.add(i, url, limits))
+      order.skip(i);
+  }
+}
+
+// Drives the batch until every transfer has ended, the deadline has passed, the fetches are
+// aborted or the multi handle fails.
+void drive(Batch& batch, InOrder& order, FetchDeadline deadline,
+           const std::function<void()>& between_steps) {
+  auto arrived = [&order](size_t index, Bytes body) { order.arrived(index, std::move(body)); };
+  const long slice = between_steps ? 10 : 100;
+  while (batch.running() > 0) {
+    if (g_abort.load() || !batch.step(arrived)) break;
+    order.hand_over();
+    if (batch.running() == 0) break;
+    const long left = ms_left(deadline);
+    if (left == 0) break;
+    batch.wait(left < 0 ? int(slice) : int(std::min(left, slice)));
+    if (between_steps) between_steps();
+  }
+}
+
+}  // namespace
+
 FetchDeadline fetch_deadline_from_now() {
   return std::chrono::steady_clock::now() +
          std::chrono::milliseconds(fetch_limits().total_timeout_ms);
@@ -286,53 +359,14 @@ void fetch_url_bytes_each(const std::vector<Text>& addresses,
                           FetchDeadline deadline, int host_connections,
                           const std::function<void()>& between_steps) {
   global_init();
-  const size_t count = addresses.size();
-  std::vector<Bytes> results(count);
-  std::vector<char> ready(count, 0);
-  size_t next = 0;
-  auto hand_over = [&] {
-    while (next < count && ready[next]) {
-      size_t index = next++;
-      in_order(index, std::move(results[index]));
-    }
-  };
-  auto arrived = [&](size_t index, Bytes body) {
-    results[index] = std::move(body);
-    ready[index] = 1;
-  };
-
+  InOrder order(addresses.size(), in_order);
   {
     Batch batch(host_connections);
-    FetchLimits limits = fetch_limits();
-    const bool in_time = limit_to(deadline, limits);
-    for (size_t i = 0; i < count; ++i) {
-      std::string url;
-      try {
-        url = request_address(addresses[i]);
-      } catch (...) {
-      }
-      if (url.empty() || !in_time || g_abort.load() || !batch.usable() ||
-          !batch.add(i, url, limits))
-        ready[i] = 1;
-    }
-    hand_over();
-    while (batch.running() > 0) {
-      if (g_abort.load() || !batch.step(arrived)) break;
-      hand_over();
-      if (batch.running() == 0) break;
-      const long left = ms_left(deadline);
-      if (left == 0) break;
-      const long slice = between_steps ? 10 : 100;
-      batch.wait(left < 0 ? int(slice) : int(std::min(left, slice)));
-      if (between_steps) between_steps();
-    }
+    add_all(batch, addresses, order, deadline);
+    order.hand_over();
+    drive(batch, order, deadline, between_steps);
   }
-  // Whatever did not arrive (an abort, the deadline, a failing multi handle) is empty.
-  for (size_t i = next; i < count; ++i) {
-    if (!ready[i]) results[i].clear();
-    ready[i] = 1;
-  }
-  hand_over();
+  order.finish();
 }
 
 std::vector<Bytes> fetch_url_bytes_all(const std::vector<Text>& addresses,

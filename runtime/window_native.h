@@ -1,10 +1,13 @@
 #pragma once
 // What the kit and the tests need of a loaded window beyond runtime/window.h: its QWidget and
-// the hooks through which a kit host draws it, takes its input and plays its close animation.
+// the hooks through which a kit host draws it, takes its input and plays its close animation;
+// with runtime/window_handoff.h, the hand-off of work to the window's thread from any thread.
 // Everything here is for the window's thread only unless it says otherwise.
 
 #include <QString>
 #include <functional>
+
+#include "runtime/window_handoff.h"
 
 class QWidget;
 class QPainter;
@@ -37,12 +40,6 @@ WindowDelegate* window_delegate(int handle);
 
 // Shows or hides the window as the kit's animations do, keeping the runtime's settings in step.
 void set_window_shown(int handle, bool visible);
-
-// Runs `work` on the window's thread and waits for it (directly when already there). Safe
-// from any thread; never call it while holding a lock the window's thread may take.
-void run_on_window_thread(const std::function<void()>& work);
-// Queues `work` to the window's thread and returns at once.
-void post_to_window_thread(std::function<void()> work);
 
 // Test hooks: what the last message box showed (any thread).
 struct MessageBoxRecord {
