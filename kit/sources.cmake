@@ -3,7 +3,9 @@ target_sources(kit PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/kit.h
   ${CMAKE_CURRENT_LIST_DIR}/control_impl.h
   ${CMAKE_CURRENT_LIST_DIR}/registry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_change.h
   ${CMAKE_CURRENT_LIST_DIR}/controls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/readback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture.h
   ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
