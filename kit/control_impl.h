@@ -4,7 +4,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <atomic>
+#include <QRegion>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -83,8 +83,11 @@ struct HostCore {
   int show_kind = 0, show_duration_ms = 0;  // the last ShowAnimated, for read-back
   Callback click = nullptr;
   Callback hover = nullptr;
+  // What the queued repaint draws: the areas asked for since, or the whole window.
+  bool repaint_queued = false;
+  bool repaint_whole = false;
+  QRegion repaint_area;
 
-  std::atomic<bool> repaint_pending{false};
   HostView* view = nullptr;  // window thread only
 };
 
@@ -95,8 +98,11 @@ void unregister_core(int window);
 
 int next_identity();
 
-// Asks the window's thread to repaint the host's window; returns at once, from any thread.
+// Asks the window's thread to repaint the host's window, or only `area` of it; returns at
+// once, from any thread (not under the host's lock). What is asked for before the window's
+// thread gets to it is drawn in one repaint.
 void request_repaint(const std::shared_ptr<HostCore>& core);
+void request_repaint(const std::shared_ptr<HostCore>& core, const QRect& area);
 
 // Removes a control from its host (any thread; takes the host's lock).
 void detach_control(const std::shared_ptr<ControlImpl>& control);

@@ -3,9 +3,9 @@
 
 #include <QWidget>
 
-#include "kit/control_impl.h"
+#include "kit/control_change.h"
 #include "kit/host_view.h"
-#include "kit/picture.h"
+#include "kit/paint.h"
 #include "runtime/window.h"
 #include "runtime/window_native.h"
 
@@ -39,83 +39,33 @@ void notify_view_later(const std::shared_ptr<ControlImpl>& c, void (HostView::*w
     rt::post_to_window_thread(notify);
 }
 
-// Stores a new value under the lock; repaints when it changed.
-template <typename T, typename V>
-void store(const std::shared_ptr<ControlImpl>& c, T ControlImpl::*field, const V& value) {
-  if (!c) return;
-  {
-    std::lock_guard lock(c->host->mutex);
-    if (!c->alive || (*c).*field == value) return;
-    (*c).*field = value;
-  }
-  request_repaint(c->host);
-}
-
-template <typename T>
-T load(const std::shared_ptr<ControlImpl>& c, T ControlImpl::*field) {
-  if (!c) return T{};
-  std::lock_guard lock(c->host->mutex);
-  return (*c).*field;
-}
-
 // Shows, hides, enables or disables: the host's view (hit-testing, editors) follows at once.
 void set_flag(const std::shared_ptr<ControlImpl>& c, bool ControlImpl::*field, bool value) {
-  if (!c) return;
-  {
-    std::lock_guard lock(c->host->mutex);
-    if (!c->alive || (*c).*field == value) return;
-    (*c).*field = value;
-  }
-  notify_view_later(c, &HostView::control_changed);
-  request_repaint(c->host);
+  if (change(c, [&](ControlImpl& x) { return assign(x.*field, value); }))
+    notify_view_later(c, &HostView::control_changed);
 }
 
-// The draw mode a control's pictures are kept for.
-int kept_mode(const ControlImpl& c) {
-  return c.kind == Kind::PictureButton ? button_draw_mode(c.picture_mode) : c.draw_mode;
-}
-
-// Decodes request `request` of a picture, unless a later one has been handed over meanwhile
-// (the last picture set wins). A control decodes one picture at a time: a second caller waits.
-void decode_into(const std::shared_ptr<ControlImpl>& c, Picture ControlImpl::*field,
-                 uint64_t request, bool redraw) {
-  std::lock_guard decoding(c->decode_mutex);
-  Bytes bytes;
-  QRect box;
-  int mode;
-  {
-    std::lock_guard lock(c->host->mutex);
-    if (!c->alive || ((*c).*field).request != request) return;
-    bytes = ((*c).*field).bytes;
-    box = QRect(c->rect.left, c->rect.top, c->rect.width, c->rect.height);
-    mode = kept_mode(*c);
-  }
-  ShownPicture shown = fit_picture(bytes, box, mode);  // decoded outside the lock
-  {
-    std::lock_guard lock(c->host->mutex);
-    if (!c->alive || ((*c).*field).request != request) return;
-    ((*c).*field).keep(std::move(shown));
-  }
-  if (redraw) request_repaint(c->host);
-}
-
-// Takes the next request of a picture under the host's lock.
-uint64_t next_request(Picture& picture) { return ++picture.request; }
-
-void set_picture(const std::shared_ptr<ControlImpl>& c, Picture ControlImpl::*field,
-                 const Bytes& bytes, bool redraw) {
-  if (!c) return;
-  uint64_t request;
-  {
-    std::lock_guard lock(c->host->mutex);
-    if (!c->alive || ((*c).*field).bytes == bytes) return;
-    ((*c).*field).bytes = bytes;
-    request = next_request((*c).*field);
-  }
-  decode_into(c, field, request, redraw);
+// The text fields a text button and a label take from their options.
+template <typename Options>
+void take_text(ControlImpl& c, const Options& o) {
+  c.text = o.text;
+  c.text_colour = o.text_colour;
+  c.font = o.font;
+  c.text_effect = o.text_effect;
+  c.effect_colour = o.effect_colour;
 }
 
 }  // namespace
+
+void repaint(const std::shared_ptr<ControlImpl>& c) {
+  QRect area;
+  {
+    std::lock_guard lock(c->host->mutex);
+    if (!c->alive) return;
+    area = drawn_area(*c);
+  }
+  request_repaint(c->host, area);
+}
 
 // --- ExControl -----------------------------------------------------------------------------
 
@@ -127,10 +77,9 @@ ControlImpl* ExControl::impl() const {
   return impl_.get();
 }
 
-// A fresh instance on the window's host, replacing (and removing) the earlier one.
-static std::shared_ptr<ControlImpl> begin_create(std::shared_ptr<ControlImpl>& slot, Kind kind,
-                                                 int window, int left, int top, int width,
-                                                 int height, bool visible) {
+std::shared_ptr<ControlImpl> begin_create(std::shared_ptr<ControlImpl>& slot, Kind kind,
+                                          int window, int left, int top, int width, int height,
+                                          bool visible) {
   auto core = find_core(window);
   std::shared_ptr<ControlImpl> old;
   {
@@ -152,7 +101,7 @@ static std::shared_ptr<ControlImpl> begin_create(std::shared_ptr<ControlImpl>& s
   return c;
 }
 
-static int finish_create(std::shared_ptr<ControlImpl>& slot, const std::shared_ptr<ControlImpl>& c) {
+int finish_create(std::shared_ptr<ControlImpl>& slot, const std::shared_ptr<ControlImpl>& c) {
   {
     std::lock_guard lock(c->host->mutex);
     if (!c->host->attached) c->alive = false;
@@ -196,17 +145,16 @@ void ExControl::Redraw() {
 
 void ExControl::ZOrder(int position, bool redraw) {
   auto c = current();
-  if (!c || (position != 1 && position != 2)) return;
-  {
-    std::lock_guard lock(c->host->mutex);
-    if (!c->alive) return;
-    auto& list = c->host->controls;
+  if (position != 1 && position != 2) return;
+  auto move = [&](ControlImpl& x) {
+    auto& list = x.host->controls;
+    if (list.empty() || (position == 1 ? list.back() : list.front()) == c) return false;
     std::erase(list, c);
     if (position == 1) list.push_back(c);
     else list.insert(list.begin(), c);
-  }
-  notify_view_later(c, &HostView::control_changed);
-  if (redraw) request_repaint(c->host);
+    return true;
+  };
+  if (change(c, move, redraw)) notify_view_later(c, &HostView::control_changed);
 }
 
 Rect ExControl::rect() const {
@@ -244,44 +192,13 @@ std::shared_ptr<ControlImpl> ExControl::current() const {
   return impl_;
 }
 
-// --- picture box ---------------------------------------------------------------------------
-
-int ExPictureBox::CreatePictureBox(const PictureBoxOptions& o) {
-  auto c = begin_create(impl_, Kind::PictureBox, o.window, o.left, o.top, o.width, o.height,
-                        o.visible);
-  if (!c) return 0;
-  c->draw_mode = o.draw_mode;
-  c->animate = o.animate;
-  c->picture.bytes = o.picture;
-  c->picture.keep(fit_picture(o.picture, QRect(o.left, o.top, c->rect.width, c->rect.height),
-                              o.draw_mode));
-  c->border_style = o.border_style;
-  c->background = o.background_colour;
-  return finish_create(impl_, c);
-}
-
-void ExPictureBox::Picture(const Bytes& picture, bool redraw) {
-  set_picture(current(), &ControlImpl::picture, picture, redraw);
-}
-
-Bytes ExPictureBox::Picture() const {
-  auto c = current();
-  if (!c) return {};
-  std::lock_guard lock(c->host->mutex);
-  return c->picture.bytes;
-}
-
 // --- text button ---------------------------------------------------------------------------
 
 int ExButton::CreateButton(const ButtonOptions& o) {
   auto c = begin_create(impl_, Kind::TextButton, o.window, o.left, o.top, o.width, o.height,
                         o.visible);
   if (!c) return 0;
-  c->text = o.text;
-  c->text_colour = o.text_colour;
-  c->font = o.font;
-  c->text_effect = o.text_effect;
-  c->effect_colour = o.effect_colour;
+  take_text(*c, o);
   c->corner_radius = o.corner_radius;
   return finish_create(impl_, c);
 }
@@ -301,14 +218,7 @@ Argb ExButton::ButtonEffectColour() const {
 }
 
 void ExButton::ButtonFontStyle(int style) {
-  auto c = current();
-  if (!c) return;
-  {
-    std::lock_guard lock(c->host->mutex);
-    if (!c->alive || c->font.style == style) return;
-    c->font.style = style;
-  }
-  request_repaint(c->host);
+  change(current(), [&](ControlImpl& x) { return assign(x.font.style, style); });
 }
 
 int ExButton::ButtonFontStyle() const {
@@ -320,53 +230,12 @@ int ExButton::ButtonFontStyle() const {
 
 Argb ExButton::ButtonTextColour() const { return load(current(), &ControlImpl::text_colour); }
 
-// --- picture button ------------------------------------------------------------------------
-
-int ExPictureButton::CreateButton(int window, int left, int top, int width, int height) {
-  auto c = begin_create(impl_, Kind::PictureButton, window, left, top, width, height, true);
-  if (!c) return 0;
-  return finish_create(impl_, c);
-}
-
-// A change between stretched and centred decodes the state pictures again for the new mode.
-void ExPictureButton::PictureMode(int mode) {
-  auto c = current();
-  if (!c) return;
-  constexpr Picture ControlImpl::*kStates[] = {&ControlImpl::normal, &ControlImpl::hover,
-                                               &ControlImpl::pressed};
-  uint64_t requests[3] = {0, 0, 0};
-  {
-    std::lock_guard lock(c->host->mutex);
-    if (!c->alive || c->picture_mode == mode) return;
-    const bool refit = button_draw_mode(mode) != button_draw_mode(c->picture_mode);
-    c->picture_mode = mode;
-    for (int i = 0; i < 3; ++i)
-      if (refit && !((*c).*kStates[i]).bytes.empty()) requests[i] = next_request((*c).*kStates[i]);
-  }
-  for (int i = 0; i < 3; ++i)
-    if (requests[i]) decode_into(c, kStates[i], requests[i], false);
-  request_repaint(c->host);
-}
-void ExPictureButton::NormalPicture(const Bytes& p) {
-  set_picture(current(), &ControlImpl::normal, p, true);
-}
-void ExPictureButton::HoverPicture(const Bytes& p) {
-  set_picture(current(), &ControlImpl::hover, p, true);
-}
-void ExPictureButton::PressedPicture(const Bytes& p) {
-  set_picture(current(), &ControlImpl::pressed, p, true);
-}
-
 // --- label ---------------------------------------------------------------------------------
 
 int ExLabel::CreateLabel(const LabelOptions& o) {
   auto c = begin_create(impl_, Kind::Label, o.window, o.left, o.top, o.width, o.height, o.visible);
   if (!c) return 0;
-  c->text = o.text;
-  c->text_colour = o.text_colour;
-  c->font = o.font;
-  c->text_effect = o.text_effect;
-  c->effect_colour = o.effect_colour;
+  take_text(*c, o);
   c->alignment = o.alignment;
   c->wrapping = o.wrapping;
   c->border_style = o.border_style;
@@ -375,16 +244,13 @@ int ExLabel::CreateLabel(const LabelOptions& o) {
 
 Text ExLabel::LabelText(const Text& text) {
   auto c = current();
-  if (!c) return {};
-  Text before;
-  {
-    std::lock_guard lock(c->host->mutex);
-    before = c->text;
-    if (!c->alive || before == text) return before;
-    c->text = text;
-  }
-  request_repaint(c->host);
-  return before;
+  std::optional<Text> before;
+  change(c, [&](ControlImpl& x) {
+    before = x.text;
+    return assign(x.text, text);
+  });
+  // A control that is gone changes no more, but still gives its last text.
+  return before ? std::move(*before) : load(c, &ControlImpl::text);
 }
 
 Text ExLabel::LabelText() const { return load(current(), &ControlImpl::text); }
@@ -405,15 +271,16 @@ int 编辑框_Ex::CreateEdit(const EditOptions& o) {
   return id;
 }
 
+// Always handed to the editor, even when it holds the same text: the cursor goes to the start.
 void 编辑框_Ex::EditText(const Text& text) {
   auto c = current();
-  if (!c) return;
-  {
-    std::lock_guard lock(c->host->mutex);
-    if (!c->alive) return;
-    c->edit_text = text;
-  }
-  with_view(c, [&](HostView& view) { view.set_editor_text(c->id, text); });
+  auto keep = [&](ControlImpl& x) {
+    x.edit_text = text;
+    return true;
+  };
+  // The editor draws itself: nothing of the host's to repaint.
+  if (change(c, keep, false))
+    with_view(c, [&](HostView& view) { view.set_editor_text(c->id, text); });
 }
 
 Text 编辑框_Ex::EditText() const { return load(current(), &ControlImpl::edit_text); }

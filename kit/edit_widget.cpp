@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <functional>
 
 #include "kit/picture.h"
 
@@ -26,6 +27,34 @@ QString editor_text(const Text& text, bool multi_line) {
   QString t = unicode(text);
   if (multi_line) t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
   return t;
+}
+
+// `keep` stores the editor's text in the control at every change.
+using Keep = std::function<void(const QString& now)>;
+
+QWidget* make_multi_line(const EditOptions& o, const Text& text, const QString& style,
+                         const Keep& keep, QWidget* parent) {
+  auto* e = new QPlainTextEdit(parent);
+  e->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(style));
+  e->setTabChangesFocus(true);
+  const int bars = o.scroll_bars.value_or(2);  // 1 horizontal, 2 vertical, 3 both
+  e->setVerticalScrollBarPolicy(bars & 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  e->setHorizontalScrollBarPolicy(bars & 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  e->setLineWrapMode(bars & 1 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+  e->setPlainText(editor_text(text, true));
+  QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, keep] { keep(e->toPlainText()); });
+  return e;
+}
+
+QWidget* make_one_line(const EditOptions& o, const Text& text, const QString& style,
+                       const Keep& keep, QWidget* parent) {
+  auto* e = new QLineEdit(parent);
+  e->setStyleSheet(QStringLiteral("QLineEdit { %1 padding: 0px 2px; }").arg(style));
+  if (o.input_mode == 1 || !o.mask_char.empty()) e->setEchoMode(QLineEdit::Password);
+  e->setText(editor_text(text, false));
+  e->setCursorPosition(0);
+  QObject::connect(e, &QLineEdit::textChanged, e, keep);
+  return e;
 }
 
 }  // namespace
@@ -53,27 +82,8 @@ QWidget* make_editor(const std::shared_ptr<ControlImpl>& control, QWidget* paren
     std::lock_guard lock(c->host->mutex);
     c->edit_text = system_text(now, multi);
   };
-  QWidget* editor;
-  if (multi) {
-    auto* e = new QPlainTextEdit(parent);
-    e->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(style));
-    e->setTabChangesFocus(true);
-    const int bars = o.scroll_bars.value_or(2);  // 1 horizontal, 2 vertical, 3 both
-    e->setVerticalScrollBarPolicy(bars & 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    e->setHorizontalScrollBarPolicy(bars & 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    e->setLineWrapMode(bars & 1 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-    e->setPlainText(editor_text(text, true));
-    QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, keep] { keep(e->toPlainText()); });
-    editor = e;
-  } else {
-    auto* e = new QLineEdit(parent);
-    e->setStyleSheet(QStringLiteral("QLineEdit { %1 padding: 0px 2px; }").arg(style));
-    if (o.input_mode == 1 || !o.mask_char.empty()) e->setEchoMode(QLineEdit::Password);
-    e->setText(editor_text(text, false));
-    e->setCursorPosition(0);
-    QObject::connect(e, &QLineEdit::textChanged, e, keep);
-    editor = e;
-  }
+  QWidget* editor = multi ? make_multi_line(o, text, style, keep, parent)
+                          : make_one_line(o, text, style, keep, parent);
   editor->setFont(make_font(o.font));
   editor->setGeometry(rect.left, rect.top, rect.width, rect.height);
   editor->setAttribute(Qt::WA_MacShowFocusRect, false);

@@ -91,22 +91,23 @@ bool HostImpl::attach(const HostSettings& settings) {
   return true;
 }
 
-void HostImpl::set_click(Callback handler) {
+// Kept for later attachments, and handed to the current one.
+void HostImpl::set_handler(Callback HostImpl::*mine, Callback HostCore::*current,
+                           Callback handler) {
   std::lock_guard lock(mutex_);
-  click_ = handler;
+  this->*mine = handler;
   if (core_) {
     std::lock_guard core_lock(core_->mutex);
-    core_->click = handler;
+    (*core_).*current = handler;
   }
 }
 
+void HostImpl::set_click(Callback handler) {
+  set_handler(&HostImpl::click_, &HostCore::click, handler);
+}
+
 void HostImpl::set_hover(Callback handler) {
-  std::lock_guard lock(mutex_);
-  hover_ = handler;
-  if (core_) {
-    std::lock_guard core_lock(core_->mutex);
-    core_->hover = handler;
-  }
+  set_handler(&HostImpl::hover_, &HostCore::hover, handler);
 }
 
 void HostImpl::set_close_animation(int kind) {

@@ -22,6 +22,7 @@ class HostImpl {
 
  private:
   void detach();  // window thread
+  void set_handler(Callback HostImpl::*mine, Callback HostCore::*current, Callback handler);
 
   mutable std::mutex mutex_;
   std::shared_ptr<HostCore> core_;

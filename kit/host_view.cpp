@@ -1,36 +1,20 @@
 #include "kit/host_view.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainterPath>
-#include <QPlainTextEdit>
-#include <QWindow>
-#include <cmath>
 
 #include "kit/edit_widget.h"
 #include "kit/picture.h"
 
 namespace kit {
-namespace {
-
-constexpr int kLookFadeMs = 120;
-
-bool window_opacity_supported() {
-  const QString platform = QGuiApplication::platformName();
-  return platform != "offscreen" && platform != "minimal";
-}
-
-int lparam_of(QPoint p) { return (p.y() & 0xFFFF) << 16 | (p.x() & 0xFFFF); }
-
-}  // namespace
 
 HostView::HostView(std::shared_ptr<HostCore> core)
-    : core_(std::move(core)), widget_(rt::window_widget(core_->window)) {}
+    : core_(std::move(core)),
+      widget_(rt::window_widget(core_->window)),
+      looks_(core_->settings.animated_states != 0,
+             [this](int) {
+               if (widget_) widget_->update();
+             }),
+      animation_(core_->window, widget_, [this](bool hidden) { set_editors_hidden(hidden); }) {}
 
 HostView::~HostView() {
   for (auto& [id, editor] : editors_)
@@ -72,16 +56,17 @@ int HostView::type_of(int key) const {
 void HostView::paint(QPainter& painter) {
   if (dead_ || !widget_) return;
   const QRect area = widget_->rect();
-  const HostSettings& s = core_->settings;
   painter.save();
-  if (animating_) {
-    painter.setOpacity(opacity_);
-    const QPointF centre = QRectF(area).center();
-    painter.translate(centre);
-    painter.scale(scale_, scale_);
-    painter.translate(-centre);
-  }
-  // The background: its colour at the window's opacity, the picture stretched over it.
+  animation_.transform(painter, area);
+  paint_background(painter, area);
+  paint_title(painter, area);
+  paint_controls(painter);
+  painter.restore();
+}
+
+// The background: its colour at the window's opacity, the picture stretched over it.
+void HostView::paint_background(QPainter& painter, const QRect& area) {
+  const HostSettings& s = core_->settings;
   QPainterPath outline;
   outline.addRoundedRect(QRectF(area), s.corner_roundness, s.corner_roundness);
   painter.save();
@@ -97,235 +82,37 @@ void HostView::paint(QPainter& painter) {
     painter.drawImage(area, core_->background);
   }
   painter.restore();
+}
 
+void HostView::paint_title(QPainter& painter, const QRect& area) {
   TitleBarLook title;
   title.title = widget_->windowTitle();
   title.icon = widget_->windowIcon().pixmap(16, 16).toImage();
   title.dark_background = core_->background_dark;
   title.hovered_key = interaction_.hovered() < 0 ? interaction_.hovered() : 0;
   title.pressed_key = interaction_.pressed() < 0 ? interaction_.pressed() : 0;
-  paint_title_bar(painter, area.width(), s.title_flags, title);
+  paint_title_bar(painter, area.width(), core_->settings.title_flags, title);
+}
 
+void HostView::paint_controls(QPainter& painter) {
   std::vector<ControlSnapshot> controls;
   {
     std::lock_guard lock(core_->mutex);
     controls.reserve(core_->controls.size());
     for (const auto& c : core_->controls)
-      if (c->visible) controls.push_back(snapshot_of(*c, s.corner_roundness));
+      if (c->visible) controls.push_back(snapshot_of(*c, core_->settings.corner_roundness));
   }
-  for (const ControlSnapshot& c : controls) {
-    auto look = looks_.find(c.id);
-    paint_control(painter, c, look == looks_.end() ? Look{} : look->second);
-  }
-  painter.restore();
+  for (const ControlSnapshot& c : controls) paint_control(painter, c, looks_.look(c.id));
 }
 
-// --- input ---------------------------------------------------------------------------------
-
-void HostView::report_click(int key, QPoint pos) {
-  Callback handler;
-  {
-    std::lock_guard lock(core_->mutex);
-    handler = core_->click;
-  }
-  const int window = core_->window;
-  if (key < 0) {
-    int flag = 0;
-    if (widget_)
-      for (const TitleButton& b : title_buttons(widget_->width(), core_->settings.title_flags))
-        if (b.key == key) flag = b.flag;
-    // The button's own action first; the close itself is carried out later by the runtime.
-    if (flag == kTitleClose && widget_) widget_->close();
-    if (flag == kTitleMinimise && widget_) widget_->showMinimized();
-    if (handler) handler(window, flag, 0, lparam_of(pos), kTitleBarButton);
-    return;
-  }
-  const int type = type_of(key);
-  if (handler && type != kNone) handler(window, key, 0, lparam_of(pos), type);
-}
-
-void HostView::report_hover(int key) {
-  Callback handler;
-  {
-    std::lock_guard lock(core_->mutex);
-    handler = core_->hover;
-  }
-  if (!handler) return;
-  if (key == 0) {
-    handler(core_->window, 0, 0, 0, kNone);
-  } else if (key < 0) {
-    int flag = 0;
-    if (widget_)
-      for (const TitleButton& b : title_buttons(widget_->width(), core_->settings.title_flags))
-        if (b.key == key) flag = b.flag;
-    handler(core_->window, flag, 0, 0, kTitleBarButton);
-  } else {
-    const int type = type_of(key);
-    if (type != kNone) handler(core_->window, key, 0, 0, type);
-  }
-}
-
-void HostView::cursor_at(QPoint pos) {
-  const int key = Interaction::hit(hit_items().items, pos);
-  if (interaction_.move(key)) {
-    update_looks();
-    report_hover(key);
-  }
-}
-
-void HostView::apply_focus() {
-  const int key = interaction_.focused();
-  auto editor = editors_.find(key);
-  if (editor != editors_.end() && editor->second) {
-    editor->second->setFocus(Qt::TabFocusReason);
-  } else if (widget_) {
-    widget_->setFocus(Qt::TabFocusReason);
-  }
-  update_looks();
-}
-
-bool HostView::window_event(QEvent* event) {
-  if (dead_ || !widget_) return false;
-  // Input delivered while the window grows or fades (the event loop holds queued input back,
-  // but a synchronous delivery can still reach us) does nothing.
-  if (animating_) {
-    switch (event->type()) {
-      case QEvent::MouseMove:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::MouseButtonRelease:
-      case QEvent::KeyPress:
-        return true;
-      default:
-        break;
-    }
-  }
-  switch (event->type()) {
-    case QEvent::MouseMove: {
-      auto* me = static_cast<QMouseEvent*>(event);
-      if (dragging_ && (me->buttons() & Qt::LeftButton)) {
-        widget_->move(me->globalPosition().toPoint() - drag_offset_);
-        return true;
-      }
-      cursor_at(me->position().toPoint());
-      return true;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {  // a quick second press arrives as a double click
-      auto* me = static_cast<QMouseEvent*>(event);
-      if (me->button() != Qt::LeftButton) return true;
-      const QPoint pos = me->position().toPoint();
-      cursor_at(pos);
-      const int key = interaction_.hovered();
-      interaction_.press(key);
-      if (key == 0 && core_->settings.drag_anywhere) {
-        QWindow* handle = widget_->windowHandle();
-        if (!handle || !handle->startSystemMove()) {
-          dragging_ = true;  // the platform cannot move it: move it ourselves
-          drag_offset_ = me->globalPosition().toPoint() - widget_->pos();
-        }
-      }
-      update_looks();
-      return true;
-    }
-    case QEvent::MouseButtonRelease: {
-      auto* me = static_cast<QMouseEvent*>(event);
-      if (me->button() != Qt::LeftButton) return true;
-      dragging_ = false;
-      const QPoint pos = me->position().toPoint();
-      const int key = Interaction::hit(hit_items().items, pos);
-      const int clicked = interaction_.release(key);
-      cursor_at(pos);
-      update_looks();
-      if (clicked) report_click(clicked, pos);
-      return true;
-    }
-    case QEvent::Leave:
-      if (!widget_->isEnabled()) return false;  // a disabled window reports nothing
-      if (interaction_.move(0)) {
-        update_looks();
-        report_hover(0);
-      }
-      return false;
-    case QEvent::KeyPress: {
-      auto* ke = static_cast<QKeyEvent*>(event);
-      if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
-        const bool back = ke->key() == Qt::Key_Backtab || (ke->modifiers() & Qt::ShiftModifier);
-        interaction_.focus_next(hit_items().items, back);
-        apply_focus();
-        return true;
-      }
-      if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Space) {
-        const int key = interaction_.focused();
-        const int type = key > 0 ? type_of(key) : kNone;
-        if (!ke->isAutoRepeat() && (type == kTextButton || type == kPictureButtonType))
-          report_click(key, QPoint());
-        return true;
-      }
-      return false;
-    }
-    case QEvent::EnabledChange:
-      if (!widget_->isEnabled()) {
-        interaction_.cancel_press();
-        dragging_ = false;
-        update_looks();
-      }
-      return false;
-    case QEvent::Hide:
-      dragging_ = false;
-      return false;
-    default:
-      return false;
-  }
-}
-
-bool HostView::eventFilter(QObject* watched, QEvent* event) {
-  const int id = watched->property("kit_id").toInt();
-  // An editor's enter and focus events still arrive while its window is disabled.
-  if (id <= 0 || dead_ || !widget_ || !widget_->isEnabled()) return false;
-  switch (event->type()) {
-    case QEvent::KeyPress: {
-      auto* ke = static_cast<QKeyEvent*>(event);
-      if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) {
-        interaction_.set_focus(id);
-        const bool back = ke->key() == Qt::Key_Backtab || (ke->modifiers() & Qt::ShiftModifier);
-        interaction_.focus_next(hit_items().items, back);
-        apply_focus();
-        return true;
-      }
-      return false;
-    }
-    case QEvent::FocusIn:
-      interaction_.set_focus(id);
-      update_looks();
-      return false;
-    case QEvent::Enter:
-      if (interaction_.move(id)) {
-        update_looks();
-        report_hover(id);
-      }
-      return false;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) interaction_.press(id);
-      return false;
-    case QEvent::MouseButtonRelease: {
-      auto* me = static_cast<QMouseEvent*>(event);
-      if (me->button() != Qt::LeftButton) return false;
-      auto* editor = static_cast<QWidget*>(watched);
-      const bool inside = editor->rect().contains(me->position().toPoint());
-      const int clicked = interaction_.release(inside ? id : 0);
-      if (clicked) report_click(clicked, editor->mapToParent(me->position().toPoint()));
-      return false;
-    }
-    default:
-      return false;
-  }
-}
-
-// --- looks ---------------------------------------------------------------------------------
+// --- looks and animations ------------------------------------------------------------------
 
 void HostView::update_looks() {
+  aim_looks();
+  if (widget_) widget_->update();
+}
+
+void HostView::aim_looks() {
   std::vector<int> ids;
   {
     std::lock_guard lock(core_->mutex);
@@ -335,42 +122,9 @@ void HostView::update_looks() {
   for (int id : ids) {
     const bool hover = interaction_.hovered() == id || interaction_.focused() == id;
     const bool press = interaction_.pressed() == id && interaction_.hovered() == id;
-    fade(id, 0, hover ? 1.0 : 0.0);
-    fade(id, 1, press ? 1.0 : 0.0);
+    looks_.aim(id, hover, press);
   }
-  if (widget_) widget_->update();
 }
-
-void HostView::fade(int id, int channel, double target) {
-  auto& targets = targets_[id];
-  double& current_target = channel == 0 ? targets.first : targets.second;
-  Look& look = looks_[id];
-  double& value = channel == 0 ? look.hover : look.press;
-  if (current_target == target && (value == target || fades_.count({id, channel}))) return;
-  current_target = target;
-  if (!core_->settings.animated_states) {
-    value = target;
-    return;
-  }
-  auto& anim = fades_[{id, channel}];
-  if (!anim) {
-    anim = std::make_unique<QVariantAnimation>();
-    QObject::connect(anim.get(), &QVariantAnimation::valueChanged, this,
-                     [this, id, channel](const QVariant& v) {
-                       Look& l = looks_[id];
-                       (channel == 0 ? l.hover : l.press) = v.toDouble();
-                       if (widget_) widget_->update();
-                     });
-  }
-  anim->stop();
-  const int duration = std::max(1, int(kLookFadeMs * std::abs(target - value) + 0.5));
-  anim->setStartValue(value);
-  anim->setEndValue(target);
-  anim->setDuration(duration);
-  anim->start();
-}
-
-// --- animations ----------------------------------------------------------------------------
 
 void HostView::set_editors_hidden(bool hidden) {
   std::lock_guard lock(core_->mutex);
@@ -380,58 +134,9 @@ void HostView::set_editors_hidden(bool hidden) {
   }
 }
 
-void HostView::play(double scale_from, double scale_to, double opacity_from, double opacity_to,
-                    int duration_ms, bool showing) {
-  if (!widget_) return;
-  QVariantAnimation anim;
-  anim.setStartValue(0.0);
-  anim.setEndValue(1.0);
-  anim.setDuration(duration_ms);
-  QObject::connect(&anim, &QVariantAnimation::valueChanged, this, [&](const QVariant& v) {
-    const double t = v.toDouble();
-    scale_ = scale_from + (scale_to - scale_from) * t;
-    opacity_ = opacity_from + (opacity_to - opacity_from) * t;
-    if (widget_) {
-      if (window_opacity_supported()) widget_->setWindowOpacity(opacity_);
-      widget_->update();
-    }
-  });
-  animating_ = true;
-  scale_ = scale_from;
-  opacity_ = opacity_from;
-  set_editors_hidden(true);
-  if (window_opacity_supported()) widget_->setWindowOpacity(opacity_);
-  if (showing) rt::set_window_shown(core_->window, true);
-  QEventLoop loop;
-  QObject::connect(&anim, &QVariantAnimation::finished, &loop, &QEventLoop::quit);
-  QElapsedTimer timer;
-  timer.start();
-  anim.start();
-  // Input that arrives while the window grows or fades is held back until the call returns:
-  // the window's routines must not run before the code that asked for the animation has
-  // finished setting the window up (the events are delivered afterwards, not dropped).
-  if (anim.state() == QAbstractAnimation::Running) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  // The animation clock may run a little fast: never return before the duration.
-  while (timer.elapsed() < duration_ms)
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
-  animating_ = false;
-  scale_ = 1.0;
-  opacity_ = 1.0;
-  if (!widget_) return;
-  if (showing) {
-    set_editors_hidden(false);
-    if (window_opacity_supported()) widget_->setWindowOpacity(1.0);
-  }
-  widget_->update();
-}
-
 void HostView::show_animated(int kind, int duration_ms) {
   if (dead_ || !widget_) return;
-  if (kind == 0 || duration_ms <= 0) {
-    rt::set_window_shown(core_->window, true);
-    return;
-  }
-  play(0.1, 1.0, 0.0, 1.0, duration_ms, true);
+  animation_.show(kind, duration_ms);
 }
 
 void HostView::before_hide_on_close() {
@@ -441,8 +146,7 @@ void HostView::before_hide_on_close() {
     std::lock_guard lock(core_->mutex);
     kind = core_->close_animation;
   }
-  if (kind == 2) play(1.0, 1.5, 1.0, 0.0, 200, false);
-  if (kind == 7) play(1.0, 0.1, 1.0, 0.0, 200, false);
+  animation_.close(kind);
 }
 
 // --- lifetime ------------------------------------------------------------------------------
@@ -450,7 +154,7 @@ void HostView::before_hide_on_close() {
 void HostView::window_destroyed() {
   if (dead_) return;
   dead_ = true;
-  fades_.clear();
+  looks_.stop_all();
   {
     std::lock_guard lock(core_->mutex);
     core_->attached = false;
@@ -477,7 +181,7 @@ void HostView::release() {
   }
 }
 
-// --- edit boxes ----------------------------------------------------------------------------
+// --- edit boxes and changes of the controls ------------------------------------------------
 
 void HostView::create_editor(const std::shared_ptr<ControlImpl>& control) {
   if (dead_ || !widget_) return;
@@ -490,7 +194,7 @@ void HostView::create_editor(const std::shared_ptr<ControlImpl>& control) {
     std::lock_guard lock(core_->mutex);
     visible = control->visible && control->alive;
   }
-  editor->setVisible(visible && !animating_);
+  editor->setVisible(visible && !animation_.running());
   editors_[control->id] = editor;
 }
 
@@ -501,10 +205,7 @@ void HostView::set_editor_text(int id, const Text& text) {
 
 void HostView::control_removed(int id) {
   interaction_.forget(id);
-  looks_.erase(id);
-  targets_.erase(id);
-  fades_.erase({id, 0});
-  fades_.erase({id, 1});
+  looks_.forget(id);
   auto it = editors_.find(id);
   if (it != editors_.end()) {
     if (it->second) it->second->deleteLater();
@@ -515,18 +216,19 @@ void HostView::control_removed(int id) {
 
 void HostView::control_changed(int id) {
   bool visible = false, enabled = false;
+  QRect area;
   std::vector<int> order;
   {
     std::lock_guard lock(core_->mutex);
     for (const auto& c : core_->controls) {
       order.push_back(c->id);
-      if (c->id == id) visible = c->visible, enabled = c->enabled;
+      if (c->id == id) visible = c->visible, enabled = c->enabled, area = drawn_area(*c);
     }
   }
   if (!visible || !enabled) interaction_.forget(id);
   auto it = editors_.find(id);
   if (it != editors_.end() && it->second) {
-    it->second->setVisible(visible && !animating_);
+    it->second->setVisible(visible && !animation_.running());
     it->second->setEnabled(enabled);
   }
   // Editors keep the hosts' stacking among themselves.
@@ -534,7 +236,9 @@ void HostView::control_changed(int id) {
     auto e = editors_.find(key);
     if (e != editors_.end() && e->second) e->second->raise();
   }
-  update_looks();
+  // Only this control's look can have changed: the rest of the window stays as it is.
+  aim_looks();
+  if (widget_ && !area.isEmpty()) widget_->update(area);
 }
 
 }  // namespace kit

@@ -2,16 +2,19 @@
 // One host's presence on one window (window thread only): draws it, turns its input into
 // clicks and hovers, runs its animations and owns its edit boxes' editors.
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
-#include <QVariantAnimation>
 #include <QWidget>
 #include <map>
 #include <memory>
 
 #include "kit/control_impl.h"
 #include "kit/interaction.h"
+#include "kit/looks.h"
 #include "kit/paint.h"
+#include "kit/window_animation.h"
 #include "runtime/window_native.h"
 
 namespace kit {
@@ -46,28 +49,42 @@ class HostView : public QObject, public rt::WindowDelegate {
     std::map<int, int> types;  // key -> type code
   };
   Items hit_items() const;
+  int type_of(int key) const;
+
+  // Painting (host_view.cpp).
+  void paint_background(QPainter& painter, const QRect& area);
+  void paint_title(QPainter& painter, const QRect& area);
+  void paint_controls(QPainter& painter);
+
+  // The window's input, one handler per event (host_input.cpp).
+  bool on_move(const QMouseEvent* event);
+  bool on_press(const QMouseEvent* event);
+  bool on_release(const QMouseEvent* event);
+  bool on_leave();
+  bool on_key(const QKeyEvent* event);
+  bool on_enabled_change();
+  bool on_editor_release(QWidget* editor, int id, const QMouseEvent* event);
+  // Tab and Shift+Tab move the focus on from `from` (0: from where it is); false for other keys.
+  bool tab(const QKeyEvent* event, int from);
+  // The title flag of a title-bar button's key (0: no such button).
+  int title_flag(int key) const;
+  Callback handler(Callback HostCore::*which) const;
   void cursor_at(QPoint pos);
   void report_click(int key, QPoint pos);
   void report_hover(int key);
   void apply_focus();
+
+  // Aims every button's look at the input's state, then repaints the window.
   void update_looks();
-  void fade(int id, int channel, double target);
-  // Plays scale from..to and opacity from..to; returns when ended.
-  void play(double scale_from, double scale_to, double opacity_from, double opacity_to,
-            int duration_ms, bool showing);
+  void aim_looks();
   void set_editors_hidden(bool hidden);
-  int type_of(int key) const;
 
   std::shared_ptr<HostCore> core_;
   QPointer<QWidget> widget_;
   Interaction interaction_;
-  std::map<int, Look> looks_;
-  std::map<int, std::pair<double, double>> targets_;  // hover, press
-  std::map<std::pair<int, int>, std::unique_ptr<QVariantAnimation>> fades_;
+  Looks looks_;
+  WindowAnimation animation_;
   std::map<int, QPointer<QWidget>> editors_;
-  double scale_ = 1.0;
-  double opacity_ = 1.0;
-  bool animating_ = false;
   bool dragging_ = false;
   QPoint drag_offset_;
   bool dead_ = false;

@@ -104,6 +104,51 @@ void paint_picture_button(QPainter& painter, const ControlSnapshot& c, const Loo
   draw(c.pressed, w_pressed);
 }
 
+// The window's icon, or a small rounded square in the title's ink when it has none.
+void paint_title_icon(QPainter& painter, const QImage& icon, const QColor& ink) {
+  const QRect icon_rect(8, 7, 16, 16);
+  if (!icon.isNull()) {
+    painter.drawImage(icon_rect, icon);
+    return;
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(ink, 1.2));
+  painter.setBrush(QColor(ink.red(), ink.green(), ink.blue(), 60));
+  painter.drawRoundedRect(QRectF(icon_rect).adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+  painter.restore();
+}
+
+// One title-bar button: its face under the cursor or the press, then its symbol.
+void paint_title_button(QPainter& painter, const TitleButton& b, const TitleBarLook& look,
+                        const QColor& ink) {
+  if (b.key == look.pressed_key || b.key == look.hovered_key) {
+    const bool close = b.flag == kTitleClose;
+    QColor fill = close ? QColor(232, 17, 35, b.key == look.pressed_key ? 230 : 190)
+                        : QColor(ink.red(), ink.green(), ink.blue(), b.key == look.pressed_key ? 90 : 50);
+    painter.fillRect(b.rect, fill);
+  }
+  painter.setPen(QPen(ink, 1.3));
+  const QPointF c = QRectF(b.rect).center();
+  switch (b.flag) {
+    case kTitleClose:
+      painter.drawLine(c + QPointF(-4.5, -4.5), c + QPointF(4.5, 4.5));
+      painter.drawLine(c + QPointF(-4.5, 4.5), c + QPointF(4.5, -4.5));
+      break;
+    case kTitleMinimise:
+      painter.drawLine(c + QPointF(-5, 0.5), c + QPointF(5, 0.5));
+      break;
+    case kTitleMaximise:
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRectF(c.x() - 4.5, c.y() - 4.5, 9, 9));
+      break;
+    default:  // the third button: a small downward chevron
+      painter.drawLine(c + QPointF(-4.5, -2), c + QPointF(0, 2.5));
+      painter.drawLine(c + QPointF(0, 2.5), c + QPointF(4.5, -2));
+      break;
+  }
+}
+
 }  // namespace
 
 ControlSnapshot snapshot_of(const ControlImpl& c, int host_roundness) {
@@ -135,6 +180,14 @@ ControlSnapshot snapshot_of(const ControlImpl& c, int host_roundness) {
   s.pressed = c.pressed.shown();
   s.picture_mode = c.picture_mode;
   return s;
+}
+
+QRect drawn_area(const ControlImpl& c) {
+  QRect area(c.rect.left, c.rect.top, c.rect.width, c.rect.height);
+  if (c.kind != Kind::TextButton && c.kind != Kind::Label) return area;
+  if (c.kind == Kind::TextButton) area.adjust(0, 0, 0, 1);  // the text moves down when pressed
+  if (c.text_effect == 3) area.adjust(-kGlowMargin, -kGlowMargin, kGlowMargin, kGlowMargin);
+  return area;
 }
 
 void draw_picture(QPainter& painter, const ShownPicture& picture, const QRect& rect, int mode) {
@@ -240,17 +293,7 @@ void paint_title_bar(QPainter& painter, int window_width, int flags, const Title
   const QColor glow = look.dark_background ? QColor(0, 0, 0, 120) : QColor(255, 255, 255, 150);
   int text_left = 10;
   if (flags & kTitleIcon) {
-    const QRect icon_rect(8, 7, 16, 16);
-    if (!look.icon.isNull()) {
-      painter.drawImage(icon_rect, look.icon);
-    } else {
-      painter.save();
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.setPen(QPen(ink, 1.2));
-      painter.setBrush(QColor(ink.red(), ink.green(), ink.blue(), 60));
-      painter.drawRoundedRect(QRectF(icon_rect).adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
-      painter.restore();
-    }
+    paint_title_icon(painter, look.icon, ink);
     text_left = 30;
   }
   const auto buttons = title_buttons(window_width, flags);
@@ -264,33 +307,7 @@ void paint_title_bar(QPainter& painter, int window_width, int flags, const Title
   }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  for (const TitleButton& b : buttons) {
-    if (b.key == look.pressed_key || b.key == look.hovered_key) {
-      const bool close = b.flag == kTitleClose;
-      QColor fill = close ? QColor(232, 17, 35, b.key == look.pressed_key ? 230 : 190)
-                          : QColor(ink.red(), ink.green(), ink.blue(), b.key == look.pressed_key ? 90 : 50);
-      painter.fillRect(b.rect, fill);
-    }
-    painter.setPen(QPen(ink, 1.3));
-    const QPointF c = QRectF(b.rect).center();
-    switch (b.flag) {
-      case kTitleClose:
-        painter.drawLine(c + QPointF(-4.5, -4.5), c + QPointF(4.5, 4.5));
-        painter.drawLine(c + QPointF(-4.5, 4.5), c + QPointF(4.5, -4.5));
-        break;
-      case kTitleMinimise:
-        painter.drawLine(c + QPointF(-5, 0.5), c + QPointF(5, 0.5));
-        break;
-      case kTitleMaximise:
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(c.x() - 4.5, c.y() - 4.5, 9, 9));
-        break;
-      default:  // the third button: a small downward chevron
-        painter.drawLine(c + QPointF(-4.5, -2), c + QPointF(0, 2.5));
-        painter.drawLine(c + QPointF(0, 2.5), c + QPointF(4.5, -2));
-        break;
-    }
-  }
+  for (const TitleButton& b : buttons) paint_title_button(painter, b, look, ink);
   painter.restore();
 }
 

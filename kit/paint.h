@@ -35,6 +35,10 @@ struct ControlSnapshot {
 
 ControlSnapshot snapshot_of(const ControlImpl& control, int host_roundness);
 
+// The part of the window a control draws on (its rectangle, and the glow of its text and a
+// pressed button's shifted text beyond it); called under the host's lock.
+QRect drawn_area(const ControlImpl& control);
+
 // The control's current look: 0..1 toward hover (or focus) and toward pressed.
 struct Look {
   double hover = 0;

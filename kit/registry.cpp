@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <atomic>
 #include <map>
+#include <utility>
 
 #include "kit/control_impl.h"
 #include "runtime/window_native.h"
@@ -51,19 +52,50 @@ void unregister_core(int window) {
 
 int next_identity() { return g_next_identity.fetch_add(1); }
 
-void request_repaint(const std::shared_ptr<HostCore>& core) {
-  if (!core || core->repaint_pending.exchange(true)) return;
+namespace {
+
+// On the window's thread: draws what was asked for since the repaint was queued.
+void draw_queued(const std::shared_ptr<HostCore>& c) {
+  if (!c) return;
+  bool whole;
+  QRegion area;
+  {
+    std::lock_guard lock(c->mutex);
+    c->repaint_queued = false;
+    whole = std::exchange(c->repaint_whole, false);
+    area = std::exchange(c->repaint_area, QRegion());
+    if (!c->attached) return;
+  }
+  if (QWidget* widget = rt::window_widget(c->window)) {
+    if (whole)
+      widget->update();
+    else
+      widget->update(area);
+  }
+}
+
+// Adds to what the next repaint draws (all of the window when `area` is null); queues the
+// repaint unless one is queued already.
+void queue_repaint(const std::shared_ptr<HostCore>& core, const QRect* area) {
+  if (!core) return;
+  {
+    std::lock_guard lock(core->mutex);
+    if (area)
+      core->repaint_area += *area;
+    else
+      core->repaint_whole = true;
+    if (std::exchange(core->repaint_queued, true)) return;
+  }
   std::weak_ptr<HostCore> weak = core;
-  rt::post_to_window_thread([weak] {
-    auto c = weak.lock();
-    if (!c) return;
-    c->repaint_pending = false;
-    {
-      std::lock_guard lock(c->mutex);
-      if (!c->attached) return;
-    }
-    if (QWidget* widget = rt::window_widget(c->window)) widget->update();
-  });
+  rt::post_to_window_thread([weak] { draw_queued(weak.lock()); });
+}
+
+}  // namespace
+
+void request_repaint(const std::shared_ptr<HostCore>& core) { queue_repaint(core, nullptr); }
+
+void request_repaint(const std::shared_ptr<HostCore>& core, const QRect& area) {
+  queue_repaint(core, &area);
 }
 
 void detach_control(const std::shared_ptr<ControlImpl>& control) {

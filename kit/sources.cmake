@@ -3,7 +3,9 @@ target_sources(kit PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/kit.h
   ${CMAKE_CURRENT_LIST_DIR}/control_impl.h
   ${CMAKE_CURRENT_LIST_DIR}/registry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_change.h
   ${CMAKE_CURRENT_LIST_DIR}/controls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/readback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture.h
   ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
@@ -15,6 +17,11 @@ target_sources(kit PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/edit_widget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_view.h
   ${CMAKE_CURRENT_LIST_DIR}/host_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/looks.h
+  ${CMAKE_CURRENT_LIST_DIR}/looks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_animation.h
+  ${CMAKE_CURRENT_LIST_DIR}/window_animation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_impl.h
   ${CMAKE_CURRENT_LIST_DIR}/host.cpp
   ${CMAKE_CURRENT_LIST_DIR}/blur.h

@@ -1,7 +1,9 @@
 // Setters and creates from a worker thread while the window's thread keeps repainting.
 
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -12,6 +14,70 @@ using test_support::grab_window;
 using test_support::wait_until;
 
 namespace {
+
+// The parts of a widget painted since it was made.
+class PaintedRegion : public QObject {
+ public:
+  explicit PaintedRegion(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+  ~PaintedRegion() override { widget_->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+  QRegion region;
+
+ private:
+  QWidget* widget_;
+};
+
+// Runs `set` on a worker, then gives what the window's thread painted for it.
+QRegion painted_for(const rt::FormWindow& form, const std::function<void()>& set) {
+  QWidget* widget = test_support::widget_of(form);
+  QCoreApplication::processEvents();
+  widget->repaint();  // nothing earlier may still be waiting to be painted
+  PaintedRegion painted(widget);
+  std::thread(set).join();
+  wait_until([&] { return !painted.region.isEmpty(); });
+  return painted.region;
+}
+
+TEST_F(KitTest, AWorkerSetterRepaintsTheAreaItsControlDrawsAndNothingElse) {
+  kit::ExHost host;
+  ASSERT_TRUE(attach(host));
+  kit::ExLabel label;
+  kit::ExButton button;
+  kit::ExPictureBox picture;
+  label.CreateLabel({.window = hwnd, .left = 20, .top = 60, .width = 100, .height = 20,
+                     .text = "a", .text_colour = 0xFF000000, .text_effect = 3});
+  button.CreateButton({.window = hwnd, .left = 200, .top = 200, .width = 80, .height = 24,
+                       .text = "b"});
+  picture.CreatePictureBox({.window = hwnd, .left = 300, .top = 60, .width = 40, .height = 40});
+  const QRect label_glow(16, 56, 108, 28);  // the glow reaches 4 pixels beyond the label
+  const QRect button_face(200, 200, 80, 25);  // a pressed button's text moves a pixel down
+  const QRect picture_box(300, 60, 40, 40);
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    QRect drawn, untouched;
+  };
+  const Case cases[] = {
+      {"label text", [&] { label.LabelText("c"); }, label_glow, button_face},
+      {"button text", [&] { button.ButtonText("d"); }, button_face, label_glow},
+      {"font style", [&] { button.ButtonFontStyle(1); }, button_face, label_glow},
+      {"picture", [&] { picture.Picture(png(4, 4, Qt::red)); }, picture_box, button_face},
+      {"hidden", [&] { picture.SetVisible(false); }, picture_box, label_glow},
+      // A setter that changes nothing asks for no repaint: the next one paints only its own.
+      {"same text", [&] { label.LabelText("c"), button.ButtonText("e"); }, button_face,
+       label_glow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRegion painted = painted_for(form, c.set);
+    EXPECT_EQ(painted.intersected(c.drawn), QRegion(c.drawn));
+    EXPECT_FALSE(painted.intersects(c.untouched));
+    EXPECT_FALSE(painted.contains(QPoint(5, 5)));  // the title bar
+  }
+}
 
 TEST_F(KitTest, WorkerSettersAndCreatesLandWhileTheWindowRepaints) {
   kit::ExHost host;
