@@ -71,7 +71,7 @@ void set_flag(const std::shared_ptr<ControlImpl>& c, bool ControlImpl::*field, b
 }
 
 // The draw mode a control's pictures are kept for.
-int kept_mode(const ControlImpl& c) {
+DrawMode kept_mode(const ControlImpl& c) {
   return c.kind == Kind::PictureButton ? button_draw_mode(c.picture_mode) : c.draw_mode;
 }
 
@@ -82,7 +82,7 @@ void decode_into(const std::shared_ptr<ControlImpl>& c, Picture ControlImpl::*fi
   std::lock_guard decoding(c->decode_mutex);
   Bytes bytes;
   QRect box;
-  int mode;
+  DrawMode mode;
   {
     std::lock_guard lock(c->host->mutex);
     if (!c->alive || ((*c).*field).request != request) return;
@@ -129,8 +129,7 @@ ControlImpl* ExControl::impl() const {
 
 // A fresh instance on the window's host, replacing (and removing) the earlier one.
 static std::shared_ptr<ControlImpl> begin_create(std::shared_ptr<ControlImpl>& slot, Kind kind,
-                                                 int window, int left, int top, int width,
-                                                 int height, bool visible) {
+                                                 int window, const Rect& rect, bool visible) {
   auto core = find_core(window);
   std::shared_ptr<ControlImpl> old;
   {
@@ -147,7 +146,7 @@ static std::shared_ptr<ControlImpl> begin_create(std::shared_ptr<ControlImpl>& s
     return nullptr;
   }
   auto c = std::make_shared<ControlImpl>(kind, core, next_identity());
-  c->rect = {left, top, std::max(0, width), std::max(0, height)};
+  c->rect = {rect.left, rect.top, std::max(0, rect.width), std::max(0, rect.height)};
   c->visible = visible;
   return c;
 }
@@ -194,15 +193,15 @@ void ExControl::Redraw() {
   request_repaint(c->host);
 }
 
-void ExControl::ZOrder(int position, bool redraw) {
+void ExControl::ZOrder(ZPosition position, bool redraw) {
   auto c = current();
-  if (!c || (position != 1 && position != 2)) return;
+  if (!c || (position != ZPosition::kTop && position != ZPosition::kBottom)) return;
   {
     std::lock_guard lock(c->host->mutex);
     if (!c->alive) return;
     auto& list = c->host->controls;
     std::erase(list, c);
-    if (position == 1) list.push_back(c);
+    if (position == ZPosition::kTop) list.push_back(c);
     else list.insert(list.begin(), c);
   }
   notify_view_later(c, &HostView::control_changed);
@@ -247,14 +246,13 @@ std::shared_ptr<ControlImpl> ExControl::current() const {
 // --- picture box ---------------------------------------------------------------------------
 
 int ExPictureBox::CreatePictureBox(const PictureBoxOptions& o) {
-  auto c = begin_create(impl_, Kind::PictureBox, o.window, o.left, o.top, o.width, o.height,
-                        o.visible);
+  auto c = begin_create(impl_, Kind::PictureBox, o.window, o.rect, o.visible);
   if (!c) return 0;
   c->draw_mode = o.draw_mode;
   c->animate = o.animate;
   c->picture.bytes = o.picture;
-  c->picture.keep(fit_picture(o.picture, QRect(o.left, o.top, c->rect.width, c->rect.height),
-                              o.draw_mode));
+  c->picture.keep(fit_picture(
+      o.picture, QRect(o.rect.left, o.rect.top, c->rect.width, c->rect.height), o.draw_mode));
   c->border_style = o.border_style;
   c->background = o.background_colour;
   return finish_create(impl_, c);
@@ -274,8 +272,7 @@ Bytes ExPictureBox::Picture() const {
 // --- text button ---------------------------------------------------------------------------
 
 int ExButton::CreateButton(const ButtonOptions& o) {
-  auto c = begin_create(impl_, Kind::TextButton, o.window, o.left, o.top, o.width, o.height,
-                        o.visible);
+  auto c = begin_create(impl_, Kind::TextButton, o.window, o.rect, o.visible);
   if (!c) return 0;
   c->text = o.text;
   c->text_colour = o.text_colour;
@@ -323,7 +320,7 @@ Argb ExButton::ButtonTextColour() const { return load(current(), &ControlImpl::t
 // --- picture button ------------------------------------------------------------------------
 
 int ExPictureButton::CreateButton(int window, int left, int top, int width, int height) {
-  auto c = begin_create(impl_, Kind::PictureButton, window, left, top, width, height, true);
+  auto c = begin_create(impl_, Kind::PictureButton, window, {left, top, width, height}, true);
   if (!c) return 0;
   return finish_create(impl_, c);
 }
@@ -360,7 +357,7 @@ void ExPictureButton::PressedPicture(const Bytes& p) {
 // --- label ---------------------------------------------------------------------------------
 
 int ExLabel::CreateLabel(const LabelOptions& o) {
-  auto c = begin_create(impl_, Kind::Label, o.window, o.left, o.top, o.width, o.height, o.visible);
+  auto c = begin_create(impl_, Kind::Label, o.window, o.rect, o.visible);
   if (!c) return 0;
   c->text = o.text;
   c->text_colour = o.text_colour;
@@ -392,7 +389,7 @@ Text ExLabel::LabelText() const { return load(current(), &ControlImpl::text); }
 // --- edit box ------------------------------------------------------------------------------
 
 int 编辑框_Ex::CreateEdit(const EditOptions& o) {
-  auto c = begin_create(impl_, Kind::Edit, o.window, o.left, o.top, o.width, o.height, o.visible);
+  auto c = begin_create(impl_, Kind::Edit, o.window, o.rect, o.visible);
   if (!c) return 0;
   c->edit = o;
   c->edit_text = o.text;

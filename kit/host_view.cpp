@@ -335,17 +335,18 @@ void HostView::update_looks() {
   for (int id : ids) {
     const bool hover = interaction_.hovered() == id || interaction_.focused() == id;
     const bool press = interaction_.pressed() == id && interaction_.hovered() == id;
-    fade(id, 0, hover ? 1.0 : 0.0);
-    fade(id, 1, press ? 1.0 : 0.0);
+    fade(id, FadeChannel::kHover, hover ? 1.0 : 0.0);
+    fade(id, FadeChannel::kPress, press ? 1.0 : 0.0);
   }
   if (widget_) widget_->update();
 }
 
-void HostView::fade(int id, int channel, double target) {
+void HostView::fade(int id, FadeChannel channel, double target) {
+  const bool hover = channel == FadeChannel::kHover;
   auto& targets = targets_[id];
-  double& current_target = channel == 0 ? targets.first : targets.second;
+  double& current_target = hover ? targets.first : targets.second;
   Look& look = looks_[id];
-  double& value = channel == 0 ? look.hover : look.press;
+  double& value = hover ? look.hover : look.press;
   if (current_target == target && (value == target || fades_.count({id, channel}))) return;
   current_target = target;
   if (!core_->settings.animated_states) {
@@ -356,9 +357,9 @@ void HostView::fade(int id, int channel, double target) {
   if (!anim) {
     anim = std::make_unique<QVariantAnimation>();
     QObject::connect(anim.get(), &QVariantAnimation::valueChanged, this,
-                     [this, id, channel](const QVariant& v) {
+                     [this, id, hover](const QVariant& v) {
                        Look& l = looks_[id];
-                       (channel == 0 ? l.hover : l.press) = v.toDouble();
+                       (hover ? l.hover : l.press) = v.toDouble();
                        if (widget_) widget_->update();
                      });
   }
@@ -425,9 +426,9 @@ void HostView::play(double scale_from, double scale_to, double opacity_from, dou
   widget_->update();
 }
 
-void HostView::show_animated(int kind, int duration_ms) {
+void HostView::show_animated(Animation kind, int duration_ms) {
   if (dead_ || !widget_) return;
-  if (kind == 0 || duration_ms <= 0) {
+  if (kind == Animation::kNone || duration_ms <= 0) {
     rt::set_window_shown(core_->window, true);
     return;
   }
@@ -436,13 +437,13 @@ void HostView::show_animated(int kind, int duration_ms) {
 
 void HostView::before_hide_on_close() {
   if (dead_ || !widget_ || !widget_->isVisible()) return;
-  int kind;
+  Animation kind;
   {
     std::lock_guard lock(core_->mutex);
     kind = core_->close_animation;
   }
-  if (kind == 2) play(1.0, 1.5, 1.0, 0.0, 200, false);
-  if (kind == 7) play(1.0, 0.1, 1.0, 0.0, 200, false);
+  if (kind == Animation::kSwell) play(1.0, 1.5, 1.0, 0.0, 200, false);
+  if (kind == Animation::kZoom) play(1.0, 0.1, 1.0, 0.0, 200, false);
 }
 
 // --- lifetime ------------------------------------------------------------------------------
@@ -503,8 +504,8 @@ void HostView::control_removed(int id) {
   interaction_.forget(id);
   looks_.erase(id);
   targets_.erase(id);
-  fades_.erase({id, 0});
-  fades_.erase({id, 1});
+  fades_.erase({id, FadeChannel::kHover});
+  fades_.erase({id, FadeChannel::kPress});
   auto it = editors_.find(id);
   if (it != editors_.end()) {
     if (it->second) it->second->deleteLater();

@@ -27,7 +27,7 @@ class HostView : public QObject, public rt::WindowDelegate {
   void before_hide_on_close() override;
   void window_destroyed() override;
 
-  void show_animated(int kind, int duration_ms);
+  void show_animated(Animation kind, int duration_ms);
   // Detaches from the window without it going away (the host object itself is going).
   void release();
 
@@ -51,7 +51,9 @@ class HostView : public QObject, public rt::WindowDelegate {
   void report_hover(int key);
   void apply_focus();
   void update_looks();
-  void fade(int id, int channel, double target);
+  // A button's look has two channels, each fading on its own toward its target.
+  enum class FadeChannel : int { kHover = 0, kPress = 1 };
+  void fade(int id, FadeChannel channel, double target);
   // Plays scale from..to and opacity from..to; returns when ended.
   void play(double scale_from, double scale_to, double opacity_from, double opacity_to,
             int duration_ms, bool showing);
@@ -63,7 +65,7 @@ class HostView : public QObject, public rt::WindowDelegate {
   Interaction interaction_;
   std::map<int, Look> looks_;
   std::map<int, std::pair<double, double>> targets_;  // hover, press
-  std::map<std::pair<int, int>, std::unique_ptr<QVariantAnimation>> fades_;
+  std::map<std::pair<int, FadeChannel>, std::unique_ptr<QVariantAnimation>> fades_;
   std::map<int, QPointer<QWidget>> editors_;
   double scale_ = 1.0;
   double opacity_ = 1.0;
