@@ -88,8 +88,8 @@ enum class ZPosition : int {
   kBottom = 2,  // drawn first, hit last
 };
 
-// The host's show and close animations; a kind the kit does not know shows at once or closes
-// without one.
+// The host's show and close animations. Showing, any kind but kNone plays kZoom's; closing, a
+// kind the kit does not know plays none.
 enum class Animation : int {
   kNone = 0,
   kSwell = 2,  // closing: grows toward 1.5 times its size while fading out
