@@ -23,8 +23,10 @@ extern kit::ExPictureButton *front_listing_button, *popular_listing_button,
     *newest_listing_button;
 extern kit::EditBox* page_box;
 
-// 2 forward, 1 backward. Read by show_sheet_locked on the listing worker too, hence atomic.
-extern std::atomic<int> sheet_direction;
+// The way the sheet buttons last moved (forward from start-up on). Read by show_sheet_locked on
+// the listing worker too, hence atomic.
+enum class SheetDirection : int { kNone = 0, kBackward = 1, kForward = 2 };
+extern std::atomic<SheetDirection> sheet_direction;
 extern int current_page;
 extern std::atomic<int> current_sheet;
 extern rt::Text page_url, page_url_prefix, page_url_suffix;

@@ -7,45 +7,32 @@
 #include "resources/texts.h"
 #include "runtime/window.h"
 #include "shared/globals.h"
-
-// Options left out of a designated initializer take the kit's defaults: that is the point.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include "shared/placeholders.h"
 
 namespace {
 
-struct Placeholder {
-  int left, top, width, height;
-};
+using kit::Alignment;
+using kit::BorderStyle;
+using kit::TextEffect;
 
 // Read at build time, so that moving a placeholder in the form moves its kit control.
-Placeholder placeholder(std::string_view name) {
-  return {rt::control_left(catalogue_window, name), rt::control_top(catalogue_window, name),
-          rt::control_width(catalogue_window, name), rt::control_height(catalogue_window, name)};
-}
+kit::Rect placeholder(std::string_view name) { return placeholder_rect(catalogue_window, name); }
 
 void create_card_picture(int card, std::string_view name) {
-  const Placeholder r = placeholder(name);
   card_pictures[card]->CreatePictureBox({.window = catalogue_hwnd,
-                                         .left = r.left,
-                                         .top = r.top,
-                                         .width = r.width,
-                                         .height = r.height,
+                                         .rect = placeholder(name),
                                          .picture = card_picture_bytes[card],
-                                         .draw_mode = 1,
-                                         .border_style = 3});
+                                         .draw_mode = kit::DrawMode::kStretched,
+                                         .border_style = BorderStyle::kFrame});
 }
 
 void create_card_caption(int card, std::string_view name) {
-  const Placeholder r = placeholder(name);
   card_captions[card]->CreateButton({.window = catalogue_hwnd,
-                                     .left = r.left,
-                                     .top = r.top,
-                                     .width = r.width,
-                                     .height = r.height,
+                                     .rect = placeholder(name),
                                      .text = txt::caption_initial,
                                      .text_colour = kit::ToArgb(0xFFFFFF, 0xDE),
                                      .font = {.size = 12},
-                                     .text_effect = 3,
+                                     .text_effect = TextEffect::kGlow,
                                      .effect_colour = kit::ToArgb(0x000000, 0xDF),
                                      .corner_radius = 7,
                                      .visible = true});
@@ -53,38 +40,30 @@ void create_card_caption(int card, std::string_view name) {
 
 // The page, sheet and jump buttons: dark text with the kit's own glow colour and corners.
 void create_command_button(kit::ExButton& button, std::string_view name, const rt::Text& text) {
-  const Placeholder r = placeholder(name);
   button.CreateButton({.window = catalogue_hwnd,
-                       .left = r.left,
-                       .top = r.top,
-                       .width = r.width,
-                       .height = r.height,
+                       .rect = placeholder(name),
                        .text = text,
                        .text_colour = kit::ToArgb(0x000000, 0xDE),
-                       .text_effect = 3,
+                       .text_effect = TextEffect::kGlow,
                        .visible = true});
 }
 
 void create_listing_label(kit::ExLabel& label, std::string_view name, const rt::Text& text) {
-  const Placeholder r = placeholder(name);
   label.CreateLabel({.window = catalogue_hwnd,
-                     .left = r.left,
-                     .top = r.top,
-                     .width = r.width,
-                     .height = r.height,
+                     .rect = placeholder(name),
                      .text = text,
                      .text_colour = kit::ToArgb(0xFFFFFF, 0xDE),
                      .font = {.style = 1},
-                     .text_effect = 3,
+                     .text_effect = TextEffect::kGlow,
                      .effect_colour = kit::ToArgb(0x0000FF, 0x32),
-                     .alignment = 1});
+                     .alignment = Alignment::kCentred});
 }
 
 void create_listing_button(kit::ExPictureButton& button, std::string_view name, int normal,
                            int hover, int pressed) {
-  const Placeholder r = placeholder(name);
+  const kit::Rect r = placeholder(name);
   button.CreateButton(catalogue_hwnd, r.left, r.top, r.width, r.height);
-  button.PictureMode(1);
+  button.PictureMode(1);  // stretched
   button.NormalPicture(res::builtin_button_picture(normal));
   button.HoverPicture(res::builtin_button_picture(hover));
   button.PressedPicture(res::builtin_button_picture(pressed));
@@ -94,16 +73,17 @@ void create_listing_button(kit::ExPictureButton& button, std::string_view name, 
 
 void build_catalogue_controls() {
   catalogue_hwnd = rt::get_window_handle(catalogue_window);
-  const int title_flags = 1 | 2 | 4 | 0x40 | 0x10;
+  const int title_flags = kit::kTitleIcon | kit::kTitleText | kit::kTitleClose |
+                          kit::kTitleExtraButton | kit::kTitleMinimise;
   catalogue_host->Attach({.window = catalogue_hwnd,
                           .background_picture = background_picture,
                           .title_flags = title_flags,
                           .opacity = 252,
                           .background_mode = 1,
                           .corner_roundness = 7,
-                          .animated_states = 1,
-                          .resizable = 0,
-                          .blur_behind = 1});
+                          .animated_states = true,
+                          .resizable = false,
+                          .blur_behind = true});
 
   static const char* const kPictureNames[] = {"", "图片框1", "图片框2", "图片框3", "图片框4",
                                               "图片框5"};
@@ -117,26 +97,18 @@ void build_catalogue_controls() {
   create_command_button(*next_sheet_button, "按钮_下一张", txt::next_sheet);
   create_command_button(*jump_button, "按钮_跳转", txt::jump);
 
-  const Placeholder sheet = placeholder("标签_当前张数");
   sheet_label->CreateLabel({.window = catalogue_hwnd,
-                            .left = sheet.left,
-                            .top = sheet.top,
-                            .width = sheet.width,
-                            .height = sheet.height,
+                            .rect = placeholder("标签_当前张数"),
                             .text = txt::sheet_label_initial,
                             .text_colour = kit::ToArgb(0xFFFFFF, 0xDE),
-                            .text_effect = 3,
+                            .text_effect = TextEffect::kGlow,
                             .effect_colour = kit::ToArgb(0x00FF00, 0xDE),
-                            .alignment = 1});
-  const Placeholder page = placeholder("标签_当前页码");
+                            .alignment = Alignment::kCentred});
   page_label->CreateLabel({.window = catalogue_hwnd,
-                           .left = page.left,
-                           .top = page.top,
-                           .width = page.width,
-                           .height = page.height,
+                           .rect = placeholder("标签_当前页码"),
                            .text = txt::page_label_initial,
                            .text_colour = kit::ToArgb(0xFFFFFF, 0xDE),
-                           .text_effect = 3});
+                           .text_effect = TextEffect::kGlow});
   create_listing_label(*newest_listing_label, "标签_新品推荐", txt::newest_label);
   create_listing_label(*popular_listing_label, "标签_热门排行", txt::popular_label);
   create_listing_label(*front_listing_label, "标签_首页", txt::front_label);
@@ -145,19 +117,15 @@ void build_catalogue_controls() {
   create_listing_button(*popular_listing_button, "图形按钮_热门排行", 4, 5, 6);
   create_listing_button(*newest_listing_button, "图形按钮_新品推荐", 6, 7, 8);
 
-  const Placeholder box = placeholder("编辑框_当前页码");
   page_box->CreateEdit({.window = catalogue_hwnd,
-                        .left = box.left,
-                        .top = box.top,
-                        .width = box.width,
-                        .height = box.height,
+                        .rect = placeholder("编辑框_当前页码"),
                         .text = txt::page_box_initial,
-                        .multi_line = 0,
+                        .multi_line = false,
                         .input_mode = 0,
-                        .border_style = 3,
+                        .border_style = BorderStyle::kFrame,
                         .visible = true});
 
   catalogue_host->SetClickHandler(catalogue_click_adapter);
-  catalogue_host->ShowAnimated(7);
-  catalogue_host->SetCloseAnimation(2);
+  catalogue_host->ShowAnimated(kit::Animation::kZoom);
+  catalogue_host->SetCloseAnimation(kit::Animation::kSwell);
 }

@@ -8,6 +8,7 @@
 #include "runtime/net_zone.h"
 #include "runtime/window.h"
 #include "shared/globals.h"
+#include "shared/placeholders.h"
 
 using rt::ControlKind;
 
@@ -25,7 +26,7 @@ kit::ExPictureButton *front_listing_button = nullptr, *popular_listing_button = 
                      *newest_listing_button = nullptr;
 kit::EditBox* page_box = nullptr;
 
-std::atomic<int> sheet_direction{0};
+std::atomic<SheetDirection> sheet_direction{SheetDirection::kNone};
 int current_page = 0;
 std::atomic<int> current_sheet{0};
 rt::Text page_url, page_url_prefix, page_url_suffix;
@@ -73,10 +74,7 @@ rt::FormWindow catalogue_window{
 };
 
 void apply_catalogue_form_texts() {
-  static const struct {
-    const char* name;
-    const rt::Text* text;
-  } kTexts[] = {
+  static const FormText kTexts[] = {
       {"标签_新品推荐", &txt::form_newest},       {"标签_热门排行", &txt::form_popular},
       {"标签_首页", &txt::form_front},            {"按钮_上一张", &txt::form_previous_sheet},
       {"按钮_下一张", &txt::form_next_sheet},     {"标签_当前张数", &txt::form_sheet_label},
@@ -84,10 +82,7 @@ void apply_catalogue_form_texts() {
       {"按钮_跳转", &txt::form_jump},             {"按钮_上一页", &txt::form_previous_page},
       {"按钮_下一页", &txt::form_next_page},
   };
-  catalogue_window.title = txt::catalogue_title;
-  for (auto& control : catalogue_window.controls)
-    for (const auto& entry : kTexts)
-      if (control.name == entry.name) control.text = *entry.text;
+  apply_form_texts(catalogue_window, txt::catalogue_title, kTexts);
 }
 
 namespace {
@@ -121,7 +116,7 @@ void on_catalogue_created() {
     if (background_index == k) background_picture = res::builtin_background(k);
   hide_catalogue_placeholders();
   build_catalogue_controls();
-  sheet_direction = 2;
+  sheet_direction = SheetDirection::kForward;
   current_page = 1;
   current_sheet = 1;
   rt::set_window_visible(catalogue_window, true);
@@ -136,5 +131,5 @@ void hide_catalogue_placeholders() {
       "标签_热门排行",   "标签_首页",     "标签_新品推荐", "图形按钮_首页",
       "图形按钮_热门排行", "图形按钮_新品推荐", "编辑框_当前页码", "按钮_跳转",
   };
-  for (const char* name : kPlaceholders) rt::set_control_visible(catalogue_window, name, false);
+  hide_placeholders(catalogue_window, kPlaceholders);
 }

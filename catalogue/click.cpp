@@ -68,7 +68,7 @@ void jump() {
 
 void previous_sheet() {
   auto lock = lock_sheet_display();
-  sheet_direction = 1;
+  sheet_direction = SheetDirection::kBackward;
   current_sheet = current_sheet - 1;
   if (current_sheet == 0) {
     current_sheet = 1;
@@ -80,7 +80,7 @@ void previous_sheet() {
 
 void next_sheet() {
   auto lock = lock_sheet_display();
-  sheet_direction = 2;
+  sheet_direction = SheetDirection::kForward;
   current_sheet = current_sheet + 1;
   if (current_sheet == 7) {
     current_sheet = 1;

@@ -35,11 +35,11 @@ void reset_cards() {
 }
 
 void place_cursor_on_first_row() {
-  if (sheet_direction == 2) {
+  if (sheet_direction == SheetDirection::kForward) {
     // 0 stands for the start of the listing; otherwise the cursor is on the previous sheet's
     // last card (or -1 after an emptied table).
     if (row_cursor() != 0) set_row_cursor(row_cursor() + 1);
-  } else if (sheet_direction == 1) {
+  } else if (sheet_direction == SheetDirection::kBackward) {
     set_row_cursor((current_sheet - 1) * 5);
   }
 }

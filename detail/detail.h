@@ -7,8 +7,9 @@
 
 // The detail window's system handle, read anew at each opening.
 extern int detail_hwnd;
-// Kit objects of the detail window: allocated at start-up, and kept for the
-// whole run (each opening attaches and creates them anew on its new window).
+// Kit objects of the detail window: allocated by create_globals at start-up with the start
+// window's, freed by release_globals, and kept for the whole run in between (each opening
+// attaches and creates them anew on its new window).
 extern kit::ExHost* detail_host;
 extern kit::ExPictureBox* large_preview;
 extern kit::ExButton *previous_preview_button, *next_preview_button, *download_button;
@@ -16,6 +17,12 @@ extern kit::ExLabel *preview_counter_label, *resource_info_label;
 extern kit::EditBox *address_box, *introduction_box;
 // Thumbnail and picture k (1 to 11) stand at index k - 1.
 inline constexpr int kPreviewSlots = 11;
+// The form's placeholders of thumbnails 1 to 11.
+inline constexpr const char* kThumbnailPlaceholders[kPreviewSlots] = {
+    "图片框_预览图片1", "图片框_预览图片2", "图片框_预览图片3",  "图片框_预览图片4",
+    "图片框_预览图片5", "图片框_预览图片6", "图片框_预览图片7",  "图片框_预览图片8",
+    "图片框_预览图片9", "图片框_预览图片10", "图片框_预览图片11",
+};
 extern kit::ExPictureBox* preview_thumbnails[kPreviewSlots];
 extern rt::Bytes preview_pictures[kPreviewSlots];
 extern int current_preview;
@@ -31,8 +38,6 @@ void on_detail_close_request();
 // Puts the form's texts into its definition (they live in another translation unit, so they
 // cannot be used in the definition's static initialiser).
 void apply_detail_form_texts();
-// Allocates the kit objects above where not yet done.
-void create_detail_globals();
 
 // Steps of the created event.
 void hide_detail_placeholders();

@@ -5,6 +5,7 @@
 #include "runtime/thread.h"
 #include "runtime/window.h"
 #include "shared/globals.h"
+#include "shared/placeholders.h"
 
 using rt::ControlKind;
 
@@ -60,43 +61,17 @@ rt::FormWindow detail_window{
 // Puts the form's texts into its definition; the created event also gives the first loaded
 // instance its title, which the definition did not yet hold when that instance was made.
 void apply_detail_form_texts() {
-  static const struct {
-    const char* name;
-    const rt::Text* text;
-  } kTexts[] = {
+  static const FormText kTexts[] = {
       {"编辑框_皮肤简介", &txt::form_introduction}, {"按钮_上一张", &txt::form_previous_preview},
       {"按钮_下一张", &txt::form_next_preview},     {"标签_资源信息", &txt::form_resource_info},
       {"标签_当前张数", &txt::form_counter},         {"编辑框_下载地址", &txt::form_address},
       {"按钮_下载", &txt::form_download},           {"超级列表框1", &txt::column_preview_link},
   };
-  detail_window.title = txt::detail_title;
-  for (auto& control : detail_window.controls)
-    for (const auto& entry : kTexts)
-      if (control.name == entry.name) control.text = *entry.text;
+  apply_form_texts(detail_window, txt::detail_title, kTexts);
 }
 
-namespace {
-template <typename T>
-void allocate(T*& object) {
-  if (!object) object = new T;
-}
-}  // namespace
-
-void create_detail_globals() {
-  allocate(detail_host);
-  allocate(large_preview);
-  allocate(previous_preview_button);
-  allocate(next_preview_button);
-  allocate(download_button);
-  allocate(preview_counter_label);
-  allocate(resource_info_label);
-  allocate(address_box);
-  allocate(introduction_box);
-  for (auto*& thumbnail : preview_thumbnails) allocate(thumbnail);
-}
-
+// The kit objects it uses were allocated at start-up (create_globals).
 void on_detail_created() {
-  create_detail_globals();
   apply_detail_form_texts();
   if (rt::window_title(detail_window) != detail_window.title)
     rt::set_window_title(detail_window, detail_window.title);

@@ -21,14 +21,9 @@
 #include "runtime/table.h"
 #include "runtime/window.h"
 #include "shared/globals.h"
+#include "shared/placeholders.h"
 
 namespace {
-
-const char* const kThumbnailPlaceholders[kPreviewSlots] = {
-    "图片框_预览图片1", "图片框_预览图片2", "图片框_预览图片3",  "图片框_预览图片4",
-    "图片框_预览图片5", "图片框_预览图片6", "图片框_预览图片7",  "图片框_预览图片8",
-    "图片框_预览图片9", "图片框_预览图片10", "图片框_预览图片11",
-};
 
 // Stages of the load at which tests may make it throw, and steps of its fallback.
 std::atomic<int> g_fault_stage{0}, g_fault_fallback_step{0};
@@ -93,16 +88,11 @@ void take_links(int first, int last, std::vector<rt::Text>& links) {
 }
 
 void create_thumbnail(int k) {
-  const char* placeholder = kThumbnailPlaceholders[k - 1];
-  kit::PictureBoxOptions options;
-  options.window = detail_hwnd;
-  options.left = rt::control_left(detail_window, placeholder);
-  options.top = rt::control_top(detail_window, placeholder);
-  options.width = rt::control_width(detail_window, placeholder);
-  options.height = rt::control_height(detail_window, placeholder);
-  options.picture = preview_pictures[k - 1];
-  options.draw_mode = 1;
-  preview_thumbnails[k - 1]->CreatePictureBox(options);
+  preview_thumbnails[k - 1]->CreatePictureBox(
+      {.window = detail_hwnd,
+       .rect = placeholder_rect(detail_window, kThumbnailPlaceholders[k - 1]),
+       .picture = preview_pictures[k - 1],
+       .draw_mode = kit::DrawMode::kStretched});
 }
 
 rt::Text group_of_first(const std::vector<rt::Match>& matches, const rt::Text& text, int group) {

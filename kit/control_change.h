@@ -52,8 +52,7 @@ T load(const std::shared_ptr<ControlImpl>& c, T ControlImpl::*field) {
 // the one in `slot`); null when the window has no host. finish_create puts it on the host and
 // into `slot`, and gives its identity (0 when the host went meanwhile).
 std::shared_ptr<ControlImpl> begin_create(std::shared_ptr<ControlImpl>& slot, Kind kind,
-                                          int window, int left, int top, int width, int height,
-                                          bool visible);
+                                          int window, const Rect& rect, bool visible);
 int finish_create(std::shared_ptr<ControlImpl>& slot, const std::shared_ptr<ControlImpl>& c);
 
 }  // namespace kit

@@ -50,15 +50,15 @@ class ControlImpl {
   Text text;
   Argb text_colour = 0xD2000000;
   Font font;
-  int text_effect = 0;
+  TextEffect text_effect = TextEffect::kNone;
   std::optional<Argb> effect_colour;
   std::optional<int> corner_radius;
-  int alignment = 0;
-  int wrapping = 0;
-  int border_style = 0;
+  Alignment alignment = Alignment::kLeft;
+  bool wrapping = false;
+  BorderStyle border_style = BorderStyle::kNone;
   std::optional<Argb> background;
   Picture picture;
-  int draw_mode = 1;
+  DrawMode draw_mode = DrawMode::kStretched;
   bool animate = false;  // read back only: the kit draws a GIF's first frame
   Picture normal, hover, pressed;  // picture button
   int picture_mode = 1;
@@ -79,8 +79,9 @@ struct HostCore {
   // Guarded by mutex.
   bool attached = true;
   std::vector<std::shared_ptr<ControlImpl>> controls;  // stacking order, bottom first
-  int close_animation = 0;
-  int show_kind = 0, show_duration_ms = 0;  // the last ShowAnimated, for read-back
+  Animation close_animation = Animation::kNone;
+  Animation show_kind = Animation::kNone;  // the last ShowAnimated, for read-back
+  int show_duration_ms = 0;
   Callback click = nullptr;
   Callback hover = nullptr;
   // What the queued repaint draws: the areas asked for since, or the whole window.

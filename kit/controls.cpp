@@ -78,8 +78,7 @@ ControlImpl* ExControl::impl() const {
 }
 
 std::shared_ptr<ControlImpl> begin_create(std::shared_ptr<ControlImpl>& slot, Kind kind,
-                                          int window, int left, int top, int width, int height,
-                                          bool visible) {
+                                          int window, const Rect& rect, bool visible) {
   auto core = find_core(window);
   std::shared_ptr<ControlImpl> old;
   {
@@ -96,7 +95,7 @@ std::shared_ptr<ControlImpl> begin_create(std::shared_ptr<ControlImpl>& slot, Ki
     return nullptr;
   }
   auto c = std::make_shared<ControlImpl>(kind, core, next_identity());
-  c->rect = {left, top, std::max(0, width), std::max(0, height)};
+  c->rect = {rect.left, rect.top, std::max(0, rect.width), std::max(0, rect.height)};
   c->visible = visible;
   return c;
 }
@@ -143,14 +142,14 @@ void ExControl::Redraw() {
   request_repaint(c->host);
 }
 
-void ExControl::ZOrder(int position, bool redraw) {
+void ExControl::ZOrder(ZPosition position, bool redraw) {
   auto c = current();
-  if (position != 1 && position != 2) return;
+  if (position != ZPosition::kTop && position != ZPosition::kBottom) return;
   auto move = [&](ControlImpl& x) {
     auto& list = x.host->controls;
-    if (list.empty() || (position == 1 ? list.back() : list.front()) == c) return false;
+    if (list.empty() || (position == ZPosition::kTop ? list.back() : list.front()) == c) return false;
     std::erase(list, c);
-    if (position == 1) list.push_back(c);
+    if (position == ZPosition::kTop) list.push_back(c);
     else list.insert(list.begin(), c);
     return true;
   };
@@ -195,8 +194,7 @@ std::shared_ptr<ControlImpl> ExControl::current() const {
 // --- text button ---------------------------------------------------------------------------
 
 int ExButton::CreateButton(const ButtonOptions& o) {
-  auto c = begin_create(impl_, Kind::TextButton, o.window, o.left, o.top, o.width, o.height,
-                        o.visible);
+  auto c = begin_create(impl_, Kind::TextButton, o.window, o.rect, o.visible);
   if (!c) return 0;
   take_text(*c, o);
   c->corner_radius = o.corner_radius;
@@ -233,7 +231,7 @@ Argb ExButton::ButtonTextColour() const { return load(current(), &ControlImpl::t
 // --- label ---------------------------------------------------------------------------------
 
 int ExLabel::CreateLabel(const LabelOptions& o) {
-  auto c = begin_create(impl_, Kind::Label, o.window, o.left, o.top, o.width, o.height, o.visible);
+  auto c = begin_create(impl_, Kind::Label, o.window, o.rect, o.visible);
   if (!c) return 0;
   take_text(*c, o);
   c->alignment = o.alignment;
@@ -258,7 +256,7 @@ Text ExLabel::LabelText() const { return load(current(), &ControlImpl::text); }
 // --- edit box ------------------------------------------------------------------------------
 
 int 编辑框_Ex::CreateEdit(const EditOptions& o) {
-  auto c = begin_create(impl_, Kind::Edit, o.window, o.left, o.top, o.width, o.height, o.visible);
+  auto c = begin_create(impl_, Kind::Edit, o.window, o.rect, o.visible);
   if (!c) return 0;
   c->edit = o;
   c->edit_text = o.text;

@@ -70,9 +70,10 @@ QWidget* make_editor(const std::shared_ptr<ControlImpl>& control, QWidget* paren
     rect = control->rect;
     text = control->edit_text;
   }
-  const bool multi = o.multi_line != 0;
-  const QString frame = o.border_style == 3 ? QStringLiteral("1px solid rgb(100,100,100)")
-                                            : QStringLiteral("none");
+  const bool multi = o.multi_line;
+  const QString frame = o.border_style == BorderStyle::kFrame
+                            ? QStringLiteral("1px solid rgb(100,100,100)")
+                            : QStringLiteral("none");
   const QString style = QStringLiteral("background: %1; color: %2; border: %3; border-radius: 0px;")
                             .arg(css_colour(o.background_colour), css_colour(o.text_colour), frame);
   std::weak_ptr<ControlImpl> weak = control;

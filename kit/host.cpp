@@ -110,14 +110,14 @@ void HostImpl::set_hover(Callback handler) {
   set_handler(&HostImpl::hover_, &HostCore::hover, handler);
 }
 
-void HostImpl::set_close_animation(int kind) {
+void HostImpl::set_close_animation(Animation kind) {
   auto c = core();
   if (!c) return;
   std::lock_guard lock(c->mutex);
   c->close_animation = kind;
 }
 
-void HostImpl::show_animated(int kind, int duration_ms) {
+void HostImpl::show_animated(Animation kind, int duration_ms) {
   if (auto c = core()) {
     std::lock_guard lock(c->mutex);
     c->show_kind = kind;
@@ -152,11 +152,11 @@ bool ExHost::Attach(const HostSettings& settings) {
 void ExHost::SetClickHandler(Callback handler) { impl_->set_click(handler); }
 void ExHost::SetHoverHandler(Callback handler) { impl_->set_hover(handler); }
 
-void ExHost::ShowAnimated(int kind, int duration_ms) {
+void ExHost::ShowAnimated(Animation kind, int duration_ms) {
   rt::run_on_window_thread([&] { impl_->show_animated(kind, duration_ms); });
 }
 
-void ExHost::SetCloseAnimation(int kind) { impl_->set_close_animation(kind); }
+void ExHost::SetCloseAnimation(Animation kind) { impl_->set_close_animation(kind); }
 int ExHost::window() const { return impl_->window(); }
 
 }  // namespace kit

@@ -15,8 +15,8 @@ class HostImpl {
   bool attach(const HostSettings& settings);  // window thread
   void set_click(Callback handler);
   void set_hover(Callback handler);
-  void set_close_animation(int kind);
-  void show_animated(int kind, int duration_ms);  // window thread
+  void set_close_animation(Animation kind);
+  void show_animated(Animation kind, int duration_ms);  // window thread
   int window() const;
   std::shared_ptr<HostCore> core() const;
 

@@ -82,7 +82,7 @@ bool HostView::on_release(const QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return true;
   dragging_ = false;
   const QPoint pos = event->position().toPoint();
-  const int key = Interaction::hit(hit_items().items, pos);
+  const int key = Interaction::hit(hit_items(), pos);
   const int clicked = interaction_.release(key);
   cursor_at(pos);
   update_looks();
@@ -160,7 +160,7 @@ bool HostView::tab(const QKeyEvent* event, int from) {
   if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) return false;
   if (from) interaction_.set_focus(from);
   const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
-  interaction_.focus_next(hit_items().items, back);
+  interaction_.focus_next(hit_items(), back);
   apply_focus();
   return true;
 }
@@ -177,7 +177,7 @@ void HostView::apply_focus() {
 }
 
 void HostView::cursor_at(QPoint pos) {
-  const int key = Interaction::hit(hit_items().items, pos);
+  const int key = Interaction::hit(hit_items(), pos);
   if (interaction_.move(key)) {
     update_looks();
     report_hover(key);

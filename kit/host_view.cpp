@@ -10,7 +10,7 @@ namespace kit {
 HostView::HostView(std::shared_ptr<HostCore> core)
     : core_(std::move(core)),
       widget_(rt::window_widget(core_->window)),
-      looks_(core_->settings.animated_states != 0,
+      looks_(core_->settings.animated_states,
              [this](int) {
                if (widget_) widget_->update();
              }),
@@ -21,24 +21,21 @@ HostView::~HostView() {
     if (editor) delete editor.data();
 }
 
-HostView::Items HostView::hit_items() const {
-  Items out;
+std::vector<HitItem> HostView::hit_items() const {
+  std::vector<HitItem> out;
   {
     std::lock_guard lock(core_->mutex);
     for (const auto& c : core_->controls) {
       if (!c->visible || !c->enabled) continue;
       const bool focusable =
           c->kind == Kind::TextButton || c->kind == Kind::PictureButton || c->kind == Kind::Edit;
-      out.items.push_back(
+      out.push_back(
           {c->id, QRect(c->rect.left, c->rect.top, c->rect.width, c->rect.height), focusable});
-      out.types[c->id] = type_code(c->kind);
     }
   }
   if (widget_) {
-    for (const TitleButton& b : title_buttons(widget_->width(), core_->settings.title_flags)) {
-      out.items.push_back({b.key, b.rect, false});
-      out.types[b.key] = kTitleBarButton;
-    }
+    for (const TitleButton& b : title_buttons(widget_->width(), core_->settings.title_flags))
+      out.push_back({b.key, b.rect, false});
   }
   return out;
 }
@@ -134,14 +131,14 @@ void HostView::set_editors_hidden(bool hidden) {
   }
 }
 
-void HostView::show_animated(int kind, int duration_ms) {
+void HostView::show_animated(Animation kind, int duration_ms) {
   if (dead_ || !widget_) return;
   animation_.show(kind, duration_ms);
 }
 
 void HostView::before_hide_on_close() {
   if (dead_ || !widget_ || !widget_->isVisible()) return;
-  int kind;
+  Animation kind;
   {
     std::lock_guard lock(core_->mutex);
     kind = core_->close_animation;

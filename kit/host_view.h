@@ -30,7 +30,7 @@ class HostView : public QObject, public rt::WindowDelegate {
   void before_hide_on_close() override;
   void window_destroyed() override;
 
-  void show_animated(int kind, int duration_ms);
+  void show_animated(Animation kind, int duration_ms);
   // Detaches from the window without it going away (the host object itself is going).
   void release();
 
@@ -44,11 +44,8 @@ class HostView : public QObject, public rt::WindowDelegate {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Items {
-    std::vector<HitItem> items;
-    std::map<int, int> types;  // key -> type code
-  };
-  Items hit_items() const;
+  // The controls that take input, bottom to top, then the title-bar buttons.
+  std::vector<HitItem> hit_items() const;
   int type_of(int key) const;
 
   // Painting (host_view.cpp).

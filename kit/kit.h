@@ -62,6 +62,41 @@ struct Margins {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// How a picture box draws its picture (a mode the kit does not know stretches).
+enum class DrawMode : int {
+  kTopLeft = 0,    // natural size from the box's top-left, cut at its edges (as kNatural)
+  kStretched = 1,  // stretched to the box
+  kCentred = 2,    // natural size, centred in the box, cut at its edges
+  kNatural = 3,    // natural size from the box's top-left, cut at its edges
+};
+
+enum class BorderStyle : int {
+  kNone = 0,
+  kFrame = 3,  // a one-pixel frame 0xFF646464 on the rectangle's edge pixels
+};
+
+enum class TextEffect : int {
+  kNone = 0,
+  kGlow = 3,  // a soft glow (the text's shape blurred, in the effect colour) under the text
+};
+
+enum class Alignment : int { kLeft = 0, kCentred = 1, kRight = 2 };
+
+// Where ZOrder puts a control in its host's stacking order.
+enum class ZPosition : int {
+  kTop = 1,     // drawn last, hit first
+  kBottom = 2,  // drawn first, hit last
+};
+
+// The host's show and close animations. Showing, any kind but kNone plays kZoom's; closing, a
+// kind the kit does not know plays none.
+enum class Animation : int {
+  kNone = 0,
+  kSwell = 2,  // closing: grows toward 1.5 times its size while fading out
+  kZoom = 7,   // showing: grows from a tenth of its size while fading in; closing: shrinks
+               // toward a tenth while fading out
+};
+
 struct HostSettings {
   int window = 0;
   Bytes background_picture;
@@ -70,10 +105,10 @@ struct HostSettings {
   int opacity = 255;
   int background_mode = 1;  // 1 stretched
   int corner_roundness = 0;
-  int animated_states = 0;
-  int resizable = 0;
-  int drag_anywhere = 1;
-  int blur_behind = 0;
+  bool animated_states = false;  // buttons fade between their looks (else they switch)
+  bool resizable = false;
+  bool drag_anywhere = true;     // a press on the background drags the window
+  bool blur_behind = false;
   Margins nine_grid = {};
   int owner = 0;
 };
@@ -81,9 +116,9 @@ struct HostSettings {
 // The host's animations as last set: ShowAnimated's kind and duration (0 before any call) and
 // the close animation's kind.
 struct HostAnimations {
-  int show_kind = 0;
+  Animation show_kind = Animation::kNone;
   int show_duration_ms = 0;
-  int close_kind = 0;
+  Animation close_kind = Animation::kNone;
 };
 
 class HostImpl;
@@ -101,11 +136,11 @@ class ExHost {
   bool Attach(const HostSettings& settings);
   void SetClickHandler(Callback handler);
   void SetHoverHandler(Callback handler);
-  // Kind 7: grows from a tenth of the size to full size while fading in. Returns when ended.
-  void ShowAnimated(int kind, int duration_ms = 200);
-  // Kind 2: grows toward 1.5 times its size while fading out; kind 7: shrinks toward a tenth
-  // while fading out. The host then hides the window before the window's close handling runs.
-  void SetCloseAnimation(int kind);
+  // Shows the window with the animation (any kind but kNone plays kZoom's). Returns when ended.
+  void ShowAnimated(Animation kind, int duration_ms = 200);
+  // The animation played when the window closes (kSwell or kZoom); the host then hides the
+  // window before the window's close handling runs.
+  void SetCloseAnimation(Animation kind);
   int window() const;  // the attached window's handle, 0 when none
 
   // Read-back, from any thread: the settings of the current attachment (a default record when
@@ -135,8 +170,7 @@ class ExControl {
   int Identity() const;
   // Draws the control's window: at once on the window's thread, else on its next turn.
   void Redraw();
-  // 1: topmost (drawn last, hit first); 2: bottom-most.
-  void ZOrder(int position, bool redraw = true);
+  void ZOrder(ZPosition position, bool redraw = true);
   Rect rect() const;
   bool created() const;
   // Destroys the control's current instance (the kit does this when its window closes).
@@ -159,10 +193,10 @@ class ExControl {
 
 struct PictureBoxOptions {
   int window = 0;
-  int left = 0, top = 0, width = 0, height = 0;
+  Rect rect;
   Bytes picture;
-  int draw_mode = 1;  // 1 stretched to the rectangle, 3 natural size from the top-left, cut
-  int border_style = 0;  // 3: one-pixel frame 0xFF646464
+  DrawMode draw_mode = DrawMode::kStretched;
+  BorderStyle border_style = BorderStyle::kNone;
   std::optional<Argb> background_colour;  // left out: no fill
   bool animate = false;
   bool visible = true;
@@ -187,11 +221,11 @@ struct Font {
 
 struct ButtonOptions {
   int window = 0;
-  int left = 0, top = 0, width = 0, height = 0;
+  Rect rect;
   Text text;
   Argb text_colour = 0xD2000000;
   Font font = {};
-  int text_effect = 0;  // 3: soft glow
+  TextEffect text_effect = TextEffect::kNone;
   std::optional<Argb> effect_colour;  // left out: 0x55FFFFFF for dark text, 0x4B000000 for light
   std::optional<int> corner_radius;   // left out: the host's corner roundness
   bool visible = true;
@@ -231,15 +265,15 @@ class ExPictureButton : public ExControl {
 
 struct LabelOptions {
   int window = 0;
-  int left = 0, top = 0, width = 0, height = 0;
+  Rect rect;
   Text text;
   Argb text_colour = 0xD2000000;
   Font font = {};
-  int text_effect = 0;
+  TextEffect text_effect = TextEffect::kNone;
   std::optional<Argb> effect_colour;
-  int alignment = 0;  // 0 left, 1 centred
-  int wrapping = 0;   // 1: breaks into lines at the label's width
-  int border_style = 0;
+  Alignment alignment = Alignment::kLeft;
+  bool wrapping = false;  // breaks into lines at the label's width
+  BorderStyle border_style = BorderStyle::kNone;
   bool visible = true;
 };
 
@@ -254,16 +288,16 @@ class ExLabel : public ExControl {
 
 struct EditOptions {
   int window = 0;
-  int left = 0, top = 0, width = 0, height = 0;
+  Rect rect;
   Text text;
   Argb text_colour = 0xE6000000;
   Font font = {};
   Argb background_colour = 0xA0FFFFFF;
-  int multi_line = 0;
+  bool multi_line = false;
   int input_mode = 0;  // 0 plain text
   Text mask_char;
   std::optional<int> scroll_bars;  // left out: none for one line, vertical for multi-line
-  int border_style = 0;
+  BorderStyle border_style = BorderStyle::kNone;
   bool visible = true;
 };
 

@@ -42,8 +42,10 @@ void box_blur_pass(QImage& image, int radius, bool horizontal) {
   }
 }
 
-int qt_alignment(int alignment) {
-  return alignment == 1 ? Qt::AlignHCenter : alignment == 2 ? Qt::AlignRight : Qt::AlignLeft;
+int qt_alignment(Alignment alignment) {
+  return alignment == Alignment::kCentred ? Qt::AlignHCenter
+         : alignment == Alignment::kRight ? Qt::AlignRight
+                                          : Qt::AlignLeft;
 }
 
 QColor mix(const QColor& a, const QColor& b, double t) {
@@ -80,10 +82,10 @@ void paint_text_button(QPainter& painter, const ControlSnapshot& c, const Look& 
 void paint_label(QPainter& painter, const ControlSnapshot& c) {
   const QFont font = make_font(c.font);
   int flags = qt_alignment(c.alignment);
-  flags |= c.wrapping == 1 ? (Qt::TextWordWrap | Qt::AlignTop) : (Qt::TextSingleLine | Qt::AlignVCenter);
+  flags |= c.wrapping ? (Qt::TextWordWrap | Qt::AlignTop) : (Qt::TextSingleLine | Qt::AlignVCenter);
   // A label draws no background.
   draw_text(painter, c.rect, flags, c.text, font, c.text_colour, c.text_effect, c.effect_colour);
-  if (c.border_style == 3) draw_frame(painter, c.rect);
+  if (c.border_style == BorderStyle::kFrame) draw_frame(painter, c.rect);
 }
 
 void paint_picture_button(QPainter& painter, const ControlSnapshot& c, const Look& look) {
@@ -91,7 +93,7 @@ void paint_picture_button(QPainter& painter, const ControlSnapshot& c, const Loo
   const double w_pressed = look.press;
   const double w_hover = look.hover * (1 - look.press);
   const double w_normal = 1 - w_hover - w_pressed;
-  const int mode = button_draw_mode(c.picture_mode);
+  const DrawMode mode = button_draw_mode(c.picture_mode);
   auto draw = [&](const ShownPicture& picture, double weight) {
     if (weight <= 0.001 || picture.image.isNull()) return;
     painter.save();
@@ -160,7 +162,7 @@ ControlSnapshot snapshot_of(const ControlImpl& c, int host_roundness) {
   // per pixel of its width, a wrapped label no more than its lines of that. A text of many
   // megabytes (a page whose markup lets one field run on) must not be shaped at every repaint.
   const size_t width = static_cast<size_t>(std::max(0, c.rect.width)) + 2;
-  const size_t lines = c.wrapping == 1 ? static_cast<size_t>(std::max(0, c.rect.height)) / 4 + 1 : 1;
+  const size_t lines = c.wrapping ? static_cast<size_t>(std::max(0, c.rect.height)) / 4 + 1 : 1;
   const size_t visible_bytes = 4 * width * lines;  // a character takes at most 4 bytes
   const std::string_view text(c.text);
   s.text = QString::fromStdString(rt::to_utf8(text.substr(0, visible_bytes)));
@@ -186,11 +188,13 @@ QRect drawn_area(const ControlImpl& c) {
   QRect area(c.rect.left, c.rect.top, c.rect.width, c.rect.height);
   if (c.kind != Kind::TextButton && c.kind != Kind::Label) return area;
   if (c.kind == Kind::TextButton) area.adjust(0, 0, 0, 1);  // the text moves down when pressed
-  if (c.text_effect == 3) area.adjust(-kGlowMargin, -kGlowMargin, kGlowMargin, kGlowMargin);
+  if (c.text_effect == TextEffect::kGlow)
+    area.adjust(-kGlowMargin, -kGlowMargin, kGlowMargin, kGlowMargin);
   return area;
 }
 
-void draw_picture(QPainter& painter, const ShownPicture& picture, const QRect& rect, int mode) {
+void draw_picture(QPainter& painter, const ShownPicture& picture, const QRect& rect,
+                  DrawMode mode) {
   const QImage& image = picture.image;
   if (image.isNull() || rect.isEmpty()) return;
   painter.save();
@@ -220,9 +224,10 @@ void draw_frame(QPainter& painter, const QRect& rect) {
 }
 
 void draw_text(QPainter& painter, const QRect& rect, int flags, const QString& text,
-               const QFont& font, const QColor& colour, int effect, const QColor& effect_colour) {
+               const QFont& font, const QColor& colour, TextEffect effect,
+               const QColor& effect_colour) {
   if (text.isEmpty() || rect.isEmpty()) return;
-  if (effect == 3 && effect_colour.alpha() > 0) {
+  if (effect == TextEffect::kGlow && effect_colour.alpha() > 0) {
     const int m = kGlowMargin;
     QImage glow(rect.size() + QSize(2 * m, 2 * m), QImage::Format_ARGB32_Premultiplied);
     glow.fill(Qt::transparent);
@@ -257,7 +262,7 @@ void paint_control(QPainter& painter, const ControlSnapshot& c, const Look& look
     case Kind::PictureBox:
       if (c.background) painter.fillRect(c.rect, *c.background);
       draw_picture(painter, c.picture, c.rect, c.draw_mode);
-      if (c.border_style == 3) draw_frame(painter, c.rect);
+      if (c.border_style == BorderStyle::kFrame) draw_frame(painter, c.rect);
       break;
     case Kind::TextButton:
       paint_text_button(painter, c, look);
@@ -303,7 +308,7 @@ void paint_title_bar(QPainter& painter, int window_width, int flags, const Title
     const QRect r(text_left, 4, std::max(0, text_right - text_left), 22);
     const QString text = QFontMetrics(font).elidedText(look.title, Qt::ElideRight, r.width());
     draw_text(painter, r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text, font, ink,
-              3, glow);
+              TextEffect::kGlow, glow);
   }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);

@@ -20,15 +20,15 @@ struct ControlSnapshot {
   QString text;
   QColor text_colour;
   Font font;
-  int text_effect = 0;
+  TextEffect text_effect = TextEffect::kNone;
   QColor effect_colour;
   int corner_radius = 0;
-  int alignment = 0;
-  int wrapping = 0;
-  int border_style = 0;
+  Alignment alignment = Alignment::kLeft;
+  bool wrapping = false;
+  BorderStyle border_style = BorderStyle::kNone;
   std::optional<QColor> background;
   ShownPicture picture;
-  int draw_mode = 1;
+  DrawMode draw_mode = DrawMode::kStretched;
   ShownPicture normal, hover, pressed;
   int picture_mode = 1;
 };
@@ -48,14 +48,17 @@ struct Look {
 void paint_control(QPainter& painter, const ControlSnapshot& control, const Look& look);
 
 // A picture in a box in a draw mode (see is_natural_size), cut at the box's edges.
-void draw_picture(QPainter& painter, const ShownPicture& picture, const QRect& rect, int mode);
+void draw_picture(QPainter& painter, const ShownPicture& picture, const QRect& rect,
+                  DrawMode mode);
 
 // The one-pixel frame 0xFF646464 on the rectangle's edge pixels.
 void draw_frame(QPainter& painter, const QRect& rect);
 
-// Text with effect 3: a soft glow (the text's shape blurred, in the effect colour) under it.
+// Text with TextEffect::kGlow: a soft glow (the text's shape blurred, in the effect colour)
+// under it.
 void draw_text(QPainter& painter, const QRect& rect, int flags, const QString& text,
-               const QFont& font, const QColor& colour, int effect, const QColor& effect_colour);
+               const QFont& font, const QColor& colour, TextEffect effect,
+               const QColor& effect_colour);
 
 // Title-bar buttons, right to left: close, maximise (flag 8 only), minimise, the third button.
 struct TitleButton {

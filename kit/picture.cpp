@@ -41,14 +41,14 @@ struct Part {
   QRect rect;
   QPoint at;
 };
-Part shown_part(QSize size, const QRect& box, int mode) {
+Part shown_part(QSize size, const QRect& box, DrawMode mode) {
   const QRect place = natural_place(size, box, mode);
   const QRect shown = place & box;
   return {shown.translated(-place.topLeft()), shown.topLeft() - box.topLeft()};
 }
 
 // A decoded picture at natural size: kept whole when the box shows all of it, else cut.
-ShownPicture cut(const QImage& image, const QRect& box, int mode) {
+ShownPicture cut(const QImage& image, const QRect& box, DrawMode mode) {
   if (image.isNull()) return {};
   const Part part = shown_part(image.size(), box, mode);
   if (part.rect.size() == image.size()) return {image.convertToFormat(kDrawn), {}};
@@ -58,7 +58,7 @@ ShownPicture cut(const QImage& image, const QRect& box, int mode) {
 // At natural size only the part the box shows is read, where the format can read a part (and
 // the whole picture would have stayed within the limit, so that such a one still shows
 // nothing); otherwise it is cut from the whole.
-ShownPicture natural(QImageReader& reader, const QRect& box, int mode) {
+ShownPicture natural(QImageReader& reader, const QRect& box, DrawMode mode) {
   const QSize size = reader.size();
   if (size.isValid() && reader.supportsOption(QImageIOHandler::ClipRect) &&
       within_limit(size, reader.imageFormat())) {
@@ -85,7 +85,8 @@ ShownPicture stretched(QImage image, const QRect& box) {
   QImage drawn(box.size(), kDrawn);
   drawn.fill(Qt::transparent);
   QPainter painter(&drawn);
-  draw_picture(painter, {std::move(image), {}}, QRect(QPoint(0, 0), box.size()), 1);
+  draw_picture(painter, {std::move(image), {}}, QRect(QPoint(0, 0), box.size()),
+               DrawMode::kStretched);
   painter.end();
   return {drawn, {}};
 }
@@ -101,16 +102,16 @@ QImage decode_picture(const Bytes& bytes) {
   return image.convertToFormat(kDrawn);
 }
 
-QRect natural_place(QSize size, const QRect& box, int mode) {
+QRect natural_place(QSize size, const QRect& box, DrawMode mode) {
   QRect place(QPoint(0, 0), size);
-  if (mode == 2)
+  if (mode == DrawMode::kCentred)
     place.moveCenter(box.center());
   else
     place.moveTopLeft(box.topLeft());
   return place;
 }
 
-ShownPicture fit_picture(const Bytes& bytes, const QRect& box, int mode) {
+ShownPicture fit_picture(const Bytes& bytes, const QRect& box, DrawMode mode) {
   if (bytes.empty() || box.isEmpty()) return {};
   Reading reading(bytes);
   if (is_natural_size(mode)) return natural(reading.reader, box, mode);

@@ -21,19 +21,22 @@ struct ShownPicture {
   std::optional<QPoint> at;  // a part cut for natural size: where it goes, from the box's corner
 };
 
-// Draw modes 0 and 3 show the picture at its natural size from the box's top-left, 2 centred;
-// any other is stretched to the box.
-inline bool is_natural_size(int mode) { return mode == 0 || mode == 2 || mode == 3; }
+// Whether the mode shows the picture at its natural size (any mode but those is stretched).
+inline bool is_natural_size(DrawMode mode) {
+  return mode == DrawMode::kTopLeft || mode == DrawMode::kCentred || mode == DrawMode::kNatural;
+}
 // A picture button's picture mode as a draw mode: 1 stretched, any other centred.
-inline int button_draw_mode(int picture_mode) { return picture_mode == 1 ? 1 : 2; }
+inline DrawMode button_draw_mode(int picture_mode) {
+  return picture_mode == 1 ? DrawMode::kStretched : DrawMode::kCentred;
+}
 // Where a picture of `size` goes at its natural size in `box`.
-QRect natural_place(QSize size, const QRect& box, int mode);
+QRect natural_place(QSize size, const QRect& box, DrawMode mode);
 
 // Decodes a picture and keeps what `box` shows of it in `mode`: at natural size the part inside
 // the box (read with a clip where the format allows); stretched, a picture larger than the box
 // drawn once at the box's size exactly as painting draws it. The whole file is never decoded
 // beyond the reader's allocation limit (such a picture shows nothing).
-ShownPicture fit_picture(const Bytes& bytes, const QRect& box, int mode);
+ShownPicture fit_picture(const Bytes& bytes, const QRect& box, DrawMode mode);
 
 // The average colour an image shows, opaque, its pixels weighted by their alpha (transparent
 // black for a null or wholly transparent image).

@@ -8,7 +8,7 @@ namespace kit {
 namespace {
 
 // The draw mode a control's pictures are kept for.
-int kept_mode(const ControlImpl& c) {
+DrawMode kept_mode(const ControlImpl& c) {
   return c.kind == Kind::PictureButton ? button_draw_mode(c.picture_mode) : c.draw_mode;
 }
 
@@ -19,7 +19,7 @@ void decode_into(const std::shared_ptr<ControlImpl>& c, Picture ControlImpl::*fi
   std::lock_guard decoding(c->decode_mutex);
   Bytes bytes;
   QRect box;
-  int mode;
+  DrawMode mode;
   {
     std::lock_guard lock(c->host->mutex);
     if (!c->alive || ((*c).*field).request != request) return;
@@ -55,14 +55,13 @@ void set_picture(const std::shared_ptr<ControlImpl>& c, Picture ControlImpl::*fi
 // --- picture box ---------------------------------------------------------------------------
 
 int ExPictureBox::CreatePictureBox(const PictureBoxOptions& o) {
-  auto c = begin_create(impl_, Kind::PictureBox, o.window, o.left, o.top, o.width, o.height,
-                        o.visible);
+  auto c = begin_create(impl_, Kind::PictureBox, o.window, o.rect, o.visible);
   if (!c) return 0;
   c->draw_mode = o.draw_mode;
   c->animate = o.animate;
   c->picture.bytes = o.picture;
-  c->picture.keep(fit_picture(o.picture, QRect(o.left, o.top, c->rect.width, c->rect.height),
-                              o.draw_mode));
+  c->picture.keep(fit_picture(
+      o.picture, QRect(o.rect.left, o.rect.top, c->rect.width, c->rect.height), o.draw_mode));
   c->border_style = o.border_style;
   c->background = o.background_colour;
   return finish_create(impl_, c);
@@ -82,7 +81,7 @@ Bytes ExPictureBox::Picture() const {
 // --- picture button ------------------------------------------------------------------------
 
 int ExPictureButton::CreateButton(int window, int left, int top, int width, int height) {
-  auto c = begin_create(impl_, Kind::PictureButton, window, left, top, width, height, true);
+  auto c = begin_create(impl_, Kind::PictureButton, window, {left, top, width, height}, true);
   if (!c) return 0;
   return finish_create(impl_, c);
 }

@@ -42,10 +42,7 @@ PictureBoxOptions ExPictureBox::Options() const {
   if (!c) return {};
   std::lock_guard lock(c->host->mutex);
   return {.window = c->host->window,
-          .left = c->rect.left,
-          .top = c->rect.top,
-          .width = c->rect.width,
-          .height = c->rect.height,
+          .rect = c->rect,
           .picture = c->picture.bytes,
           .draw_mode = c->draw_mode,
           .border_style = c->border_style,
@@ -59,10 +56,7 @@ ButtonOptions ExButton::Options() const {
   if (!c) return {};
   std::lock_guard lock(c->host->mutex);
   return {.window = c->host->window,
-          .left = c->rect.left,
-          .top = c->rect.top,
-          .width = c->rect.width,
-          .height = c->rect.height,
+          .rect = c->rect,
           .text = c->text,
           .text_colour = c->text_colour,
           .font = c->font,
@@ -84,10 +78,7 @@ LabelOptions ExLabel::Options() const {
   if (!c) return {};
   std::lock_guard lock(c->host->mutex);
   return {.window = c->host->window,
-          .left = c->rect.left,
-          .top = c->rect.top,
-          .width = c->rect.width,
-          .height = c->rect.height,
+          .rect = c->rect,
           .text = c->text,
           .text_colour = c->text_colour,
           .font = c->font,
@@ -105,10 +96,7 @@ EditOptions 编辑框_Ex::Options() const {
   std::lock_guard lock(c->host->mutex);
   EditOptions o = c->edit;
   o.window = c->host->window;
-  o.left = c->rect.left;
-  o.top = c->rect.top;
-  o.width = c->rect.width;
-  o.height = c->rect.height;
+  o.rect = c->rect;
   o.text = c->edit_text;
   o.visible = c->visible;
   return o;

@@ -27,17 +27,17 @@ void WindowAnimation::transform(QPainter& painter, const QRect& area) const {
   painter.translate(-centre);
 }
 
-void WindowAnimation::show(int kind, int duration_ms) {
-  if (kind == 0 || duration_ms <= 0) {
+void WindowAnimation::show(Animation kind, int duration_ms) {
+  if (kind == Animation::kNone || duration_ms <= 0) {
     rt::set_window_shown(window_, true);
     return;
   }
   play({0.1, 1.0, 0.0, 1.0, duration_ms}, true);
 }
 
-void WindowAnimation::close(int kind) {
-  if (kind == 2) play({1.0, 1.5, 1.0, 0.0, 200}, false);
-  if (kind == 7) play({1.0, 0.1, 1.0, 0.0, 200}, false);
+void WindowAnimation::close(Animation kind) {
+  if (kind == Animation::kSwell) play({1.0, 1.5, 1.0, 0.0, 200}, false);
+  if (kind == Animation::kZoom) play({1.0, 0.1, 1.0, 0.0, 200}, false);
 }
 
 void WindowAnimation::set_opacity(double opacity) {

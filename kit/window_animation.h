@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "kit/kit.h"
+
 namespace kit {
 
 class WindowAnimation {
@@ -21,10 +23,10 @@ class WindowAnimation {
   bool running() const { return running_; }
   // Scales and fades the painter for the current step (nothing while none runs).
   void transform(QPainter& painter, const QRect& area) const;
-  // Kind 7 grows the window in over `duration_ms`; kind 0 or no duration shows it at once.
-  void show(int kind, int duration_ms);
-  // Kind 2 grows and fades it out, kind 7 shrinks and fades it out; others do nothing.
-  void close(int kind);
+  // A zoom grows the window in over `duration_ms`; none, or no duration, shows it at once.
+  void show(Animation kind, int duration_ms);
+  // A swell grows and fades it out, a zoom shrinks and fades it out; others do nothing.
+  void close(Animation kind);
 
  private:
   struct Motion {

@@ -76,7 +76,7 @@ TEST(CatalogueClick, ListingPageAndJumpButtonsLoadTheirAddresses) {
       click(*next_sheet_button);
       click(*previous_sheet_button);
     }
-    const int previous_direction = sheet_direction;
+    const SheetDirection previous_direction = sheet_direction;
     ASSERT_EQ(current_sheet, 2);
     if (step.typed) page_box->EditText(step.typed);
     store.clear_log();

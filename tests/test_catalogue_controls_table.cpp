@@ -25,30 +25,30 @@ const kit::Font kDefaultFont = {.face = "", .size = 12, .style = 0};
 const kit::Font kBoldFont = {.face = "", .size = 12, .style = 1};
 
 kit::PictureBoxOptions card_picture(int left, int top) {
-  return {.window = window(), .left = left, .top = top, .width = 224, .height = 288,
-          .picture = {}, .draw_mode = 1, .border_style = 3,
+  return {.window = window(), .rect = {left, top, 224, 288},
+          .picture = {}, .draw_mode = kit::DrawMode(1), .border_style = kit::BorderStyle(3),
           .background_colour = std::nullopt, .animate = false, .visible = true};
 }
 
 kit::ButtonOptions card_caption(int left, int top) {
-  return {.window = window(), .left = left, .top = top, .width = 224, .height = 32,
+  return {.window = window(), .rect = {left, top, 224, 32},
           .text = text("是否免费 + 皮肤名称"), .text_colour = 0xDEFFFFFF, .font = kDefaultFont,
-          .text_effect = 3, .effect_colour = 0xDF000000, .corner_radius = 7, .visible = true};
+          .text_effect = kit::TextEffect(3), .effect_colour = 0xDF000000, .corner_radius = 7,
+          .visible = true};
 }
 
 kit::ButtonOptions command_button(kit::Rect r, const char* label) {
-  return {.window = window(), .left = r.left, .top = r.top, .width = r.width,
-          .height = r.height, .text = text(label), .text_colour = 0xDE000000,
-          .font = kDefaultFont, .text_effect = 3, .effect_colour = std::nullopt,
+  return {.window = window(), .rect = r, .text = text(label), .text_colour = 0xDE000000,
+          .font = kDefaultFont, .text_effect = kit::TextEffect(3), .effect_colour = std::nullopt,
           .corner_radius = std::nullopt, .visible = true};
 }
 
 kit::LabelOptions label(kit::Rect r, const char* caption, kit::Font font,
                         std::optional<kit::Argb> glow, int alignment) {
-  return {.window = window(), .left = r.left, .top = r.top, .width = r.width,
-          .height = r.height, .text = text(caption), .text_colour = 0xDEFFFFFF, .font = font,
-          .text_effect = 3, .effect_colour = glow, .alignment = alignment, .wrapping = 0,
-          .border_style = 0, .visible = true};
+  return {.window = window(), .rect = r, .text = text(caption), .text_colour = 0xDEFFFFFF,
+          .font = font, .text_effect = kit::TextEffect(3), .effect_colour = glow,
+          .alignment = kit::Alignment(alignment), .wrapping = 0,
+          .border_style = kit::BorderStyle(0), .visible = true};
 }
 
 TEST(CatalogueControlsTable, HostAndEveryControlHoldTheirSettings) {
@@ -72,7 +72,8 @@ TEST(CatalogueControlsTable, HostAndEveryControlHoldTheirSettings) {
                  .nine_grid = {0, 0, 0, 0},
                  .owner = 0});
     expect_same(catalogue_host->Animations(),
-                {.show_kind = 7, .show_duration_ms = 200, .close_kind = 2});
+                {.show_kind = kit::Animation(7), .show_duration_ms = 200,
+                 .close_kind = kit::Animation(2)});
   }
 
   const struct {
@@ -84,8 +85,8 @@ TEST(CatalogueControlsTable, HostAndEveryControlHoldTheirSettings) {
       {card_pictures[5], card_picture(243, 330)},
   };
   for (const auto& row : kPictures) {
-    SCOPED_TRACE(testing::Message() << "picture box at " << row.expected.left << ","
-                                    << row.expected.top);
+    SCOPED_TRACE(testing::Message() << "picture box at " << row.expected.rect.left << ","
+                                    << row.expected.rect.top);
     expect_kind(*row.control, kit::kPictureBoxType);
     expect_same(row.control->Options(), row.expected);
   }
@@ -107,7 +108,7 @@ TEST(CatalogueControlsTable, HostAndEveryControlHoldTheirSettings) {
   };
   for (const auto& row : kButtons) {
     SCOPED_TRACE(testing::Message() << "button " << utf8(row.expected.text) << " at "
-                                    << row.expected.left << "," << row.expected.top);
+                                    << row.expected.rect.left << "," << row.expected.rect.top);
     expect_kind(*row.control, kit::kTextButton);
     expect_same(row.control->Options(), row.expected);
   }
@@ -157,10 +158,11 @@ TEST(CatalogueControlsTable, HostAndEveryControlHoldTheirSettings) {
     SCOPED_TRACE("page box");
     expect_kind(*page_box, kit::kEditType);
     expect_same(page_box->Options(),
-                {.window = window(), .left = 563, .top = 544, .width = 24, .height = 24,
+                {.window = window(), .rect = {563, 544, 24, 24},
                  .text = text("99"), .text_colour = 0xE6000000, .font = kDefaultFont,
                  .background_colour = 0xA0FFFFFF, .multi_line = 0, .input_mode = 0,
-                 .mask_char = "", .scroll_bars = std::nullopt, .border_style = 3,
+                 .mask_char = "", .scroll_bars = std::nullopt,
+                 .border_style = kit::BorderStyle(3),
                  .visible = true});
   }
 

@@ -43,7 +43,7 @@ TEST_F(CatalogueStartup, StartsWithCreationTextsAndLoadsNothing) {
   EXPECT_EQ(page_box->EditText(), txt::page_box_initial);
   EXPECT_EQ(current_page, 1);
   EXPECT_EQ(current_sheet, 1);
-  EXPECT_EQ(sheet_direction, 2);
+  EXPECT_EQ(int(sheet_direction.load()), 2);
   EXPECT_EQ(rt::current_selection(catalogue_table), -1);
 
   ASSERT_GE(background_index, 1);
@@ -163,7 +163,7 @@ TEST_F(CatalogueStartup, SheetButtonsBeforeAnyLoadStepTheCounterAndShowEmptyCard
     SCOPED_TRACE(step.sheet);
     click(*step.button);
     EXPECT_EQ(current_sheet, step.sheet);
-    EXPECT_EQ(sheet_direction, step.direction);
+    EXPECT_EQ(int(sheet_direction.load()), step.direction);
     EXPECT_EQ(sheet_label->LabelText(), sheet_counter(step.sheet));
     EXPECT_EQ(rt::current_selection(catalogue_table), step.cursor);
     for (int card = 1; card <= 5; ++card) {

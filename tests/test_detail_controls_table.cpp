@@ -24,9 +24,8 @@ int window() { return rt::get_window_handle(detail_window); }
 rt::Text text(const char* utf8) { return rt::from_utf8(utf8); }
 
 kit::ButtonOptions text_button(kit::Rect r, const char* label) {
-  return {.window = window(), .left = r.left, .top = r.top, .width = r.width,
-          .height = r.height, .text = text(label), .text_colour = 0xDE000000,
-          .font = {.face = "", .size = 12, .style = 0}, .text_effect = 3,
+  return {.window = window(), .rect = r, .text = text(label), .text_colour = 0xDE000000,
+          .font = {.face = "", .size = 12, .style = 0}, .text_effect = kit::TextEffect(3),
           .effect_colour = std::nullopt, .corner_radius = std::nullopt, .visible = true};
 }
 
@@ -51,15 +50,16 @@ void expect_creation_settings() {
                  .nine_grid = {0, 0, 0, 0},
                  .owner = 0});
     expect_same(detail_host->Animations(),
-                {.show_kind = 7, .show_duration_ms = 200, .close_kind = 7});
+                {.show_kind = kit::Animation(7), .show_duration_ms = 200,
+                 .close_kind = kit::Animation(7)});
   }
   {
     SCOPED_TRACE("large preview");
     expect_kind(*large_preview, kit::kPictureBoxType);
     // Which picture it holds is up to the created event and the load, so it is not compared.
     expect_same(large_preview->Options(),
-                {.window = window(), .left = 11, .top = 32, .width = 242, .height = 430,
-                 .picture = {}, .draw_mode = 3, .border_style = 3,
+                {.window = window(), .rect = {11, 32, 242, 430},
+                 .picture = {}, .draw_mode = kit::DrawMode(3), .border_style = kit::BorderStyle(3),
                  .background_colour = std::nullopt, .animate = false, .visible = true},
                 false);
   }
@@ -81,16 +81,18 @@ void expect_creation_settings() {
     kit::LabelOptions expected;
   } kLabels[] = {
       {preview_counter_label,
-       {.window = window(), .left = 11, .top = 462, .width = 240, .height = 48,
+       {.window = window(), .rect = {11, 462, 240, 48},
         .text = text("当前张数：1/10"), .text_colour = 0xDEFFFFFF,
-        .font = {.face = "", .size = 32, .style = 0}, .text_effect = 3,
-        .effect_colour = std::nullopt, .alignment = 1, .wrapping = 0, .border_style = 0,
+        .font = {.face = "", .size = 32, .style = 0}, .text_effect = kit::TextEffect(3),
+        .effect_colour = std::nullopt, .alignment = kit::Alignment(1), .wrapping = 0,
+        .border_style = kit::BorderStyle(0),
         .visible = true}},
       {resource_info_label,
-       {.window = window(), .left = 336, .top = 272, .width = 296, .height = 240,
+       {.window = window(), .rect = {336, 272, 296, 240},
         .text = text("资源信息,正在加载，请稍后.."), .text_colour = 0xF5FFFFFF,
-        .font = {.face = "", .size = 16, .style = 0}, .text_effect = 3,
-        .effect_colour = 0xDF0000FF, .alignment = 1, .wrapping = 1, .border_style = 0,
+        .font = {.face = "", .size = 16, .style = 0}, .text_effect = kit::TextEffect(3),
+        .effect_colour = 0xDF0000FF, .alignment = kit::Alignment(1), .wrapping = 1,
+        .border_style = kit::BorderStyle(0),
         .visible = true}},
   };
   for (const auto& row : kLabels) {
@@ -103,17 +105,17 @@ void expect_creation_settings() {
     kit::EditOptions expected;
   } kEdits[] = {
       {address_box,
-       {.window = window(), .left = 8, .top = 586, .width = 608, .height = 32,
+       {.window = window(), .rect = {8, 586, 608, 32},
         .text = text("下载地址:"), .text_colour = 0xDE000000,
         .font = {.face = "", .size = 12, .style = 1}, .background_colour = 0xA0FFFFFF,
         .multi_line = 0, .input_mode = 0, .mask_char = "", .scroll_bars = std::nullopt,
-        .border_style = 3, .visible = true}},
+        .border_style = kit::BorderStyle(3), .visible = true}},
       {introduction_box,
-       {.window = window(), .left = 259, .top = 32, .width = 440, .height = 232,
+       {.window = window(), .rect = {259, 32, 440, 232},
         .text = text("主题简介:"), .text_colour = 0xDE000000,
         .font = {.face = "", .size = 18, .style = 1}, .background_colour = 0xA0FFFFFF,
         .multi_line = 1, .input_mode = 0, .mask_char = "", .scroll_bars = std::nullopt,
-        .border_style = 3, .visible = true}},
+        .border_style = kit::BorderStyle(3), .visible = true}},
   };
   for (const auto& row : kEdits) {
     SCOPED_TRACE("edit box " + utf8(row.expected.text));
@@ -148,9 +150,10 @@ TEST(DetailControlsTable, HostControlsAndThumbnailsHoldTheirSettings) {
           }
           expect_kind(thumbnail, kit::kPictureBoxType);
           expect_same(thumbnail.Options(),
-                      {.window = window(), .left = kLefts[k - 1], .top = 518, .width = 50,
-                       .height = 60, .picture = kServed.count(k) ? picture_bytes(k) : "",
-                       .draw_mode = 1, .border_style = 0, .background_colour = std::nullopt,
+                      {.window = window(), .rect = {kLefts[k - 1], 518, 50, 60},
+                       .picture = kServed.count(k) ? picture_bytes(k) : "",
+                       .draw_mode = kit::DrawMode(1), .border_style = kit::BorderStyle(0),
+                       .background_colour = std::nullopt,
                        .animate = false, .visible = true});
         }
 

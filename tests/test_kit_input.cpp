@@ -23,9 +23,9 @@ class KitInputTest : public KitTest {
     KitTest::SetUp();
     ASSERT_TRUE(attach(host));
     // A picture box with a text button over its lower 30 pixels, as a card and its caption.
-    picture.CreatePictureBox({.window = hwnd, .left = 10, .top = 40, .width = 100, .height = 100,
+    picture.CreatePictureBox({.window = hwnd, .rect = {10, 40, 100, 100},
                               .picture = png(4, 4, Qt::red)});
-    button.CreateButton({.window = hwnd, .left = 10, .top = 110, .width = 100, .height = 30,
+    button.CreateButton({.window = hwnd, .rect = {10, 110, 100, 30},
                          .text = "caption"});
   }
   kit::ExHost host;
@@ -35,9 +35,9 @@ class KitInputTest : public KitTest {
 
 TEST_F(KitInputTest, ClicksGoToTheTopmostControlUnderTheCursor) {
   kit::ExLabel label;
-  label.CreateLabel({.window = hwnd, .left = 200, .top = 40, .width = 80, .height = 24, .text = "l"});
+  label.CreateLabel({.window = hwnd, .rect = {200, 40, 80, 24}, .text = "l"});
   kit::EditBox edit;
-  edit.CreateEdit({.window = hwnd, .left = 200, .top = 100, .width = 120, .height = 24});
+  edit.CreateEdit({.window = hwnd, .rect = {200, 100, 120, 24}});
   struct Case {
     QPoint at;
     kit::ExControl* expected;  // nullptr: the background, no click
@@ -61,11 +61,11 @@ TEST_F(KitInputTest, ClicksGoToTheTopmostControlUnderTheCursor) {
 }
 
 TEST_F(KitInputTest, ZOrderMovesAControlToTheTopOrTheBottom) {
-  picture.ZOrder(1);
+  picture.ZOrder(kit::ZPosition::kTop);
   click_at(form, {50, 125});
-  picture.ZOrder(2);
+  picture.ZOrder(kit::ZPosition::kBottom);
   click_at(form, {50, 125});
-  button.ZOrder(2);  // now under the picture again
+  button.ZOrder(kit::ZPosition::kBottom);  // now under the picture again
   click_at(form, {50, 125});
   EXPECT_EQ(clicks(), (std::vector<Call>{{hwnd, picture.Identity(), kit::kPictureBoxType},
                                          {hwnd, button.Identity(), kit::kTextButton},
@@ -74,7 +74,7 @@ TEST_F(KitInputTest, ZOrderMovesAControlToTheTopOrTheBottom) {
 
 TEST_F(KitInputTest, HiddenAndDisabledControlsTakeNoClicks) {
   kit::ExButton hidden;
-  hidden.CreateButton({.window = hwnd, .left = 10, .top = 40, .width = 100, .height = 100,
+  hidden.CreateButton({.window = hwnd, .rect = {10, 40, 100, 100},
                        .visible = false});
   click_at(form, {50, 60});  // through the hidden button to the picture
   button.SetEnabled(false);
@@ -84,7 +84,7 @@ TEST_F(KitInputTest, HiddenAndDisabledControlsTakeNoClicks) {
   hidden.SetVisible(true);
   click_at(form, {50, 60});
   kit::EditBox edit;  // a disabled edit box takes neither clicks nor typing
-  edit.CreateEdit({.window = hwnd, .left = 200, .top = 100, .width = 120, .height = 24});
+  edit.CreateEdit({.window = hwnd, .rect = {200, 100, 120, 24}});
   edit.SetEnabled(false);
   click_at(form, {250, 110});
   test_support::press_key(form, Qt::Key_A);
@@ -139,9 +139,9 @@ TEST_F(KitInputTest, TabMovesTheFocusAndEnterOrSpaceActivates) {
   kit::ExPictureButton picture_button;
   picture_button.CreateButton(hwnd, 150, 40, 40, 40);
   kit::ExLabel label;  // not focusable
-  label.CreateLabel({.window = hwnd, .left = 150, .top = 90, .width = 40, .height = 20});
+  label.CreateLabel({.window = hwnd, .rect = {150, 90, 40, 20}});
   kit::EditBox edit;
-  edit.CreateEdit({.window = hwnd, .left = 200, .top = 200, .width = 100, .height = 24});
+  edit.CreateEdit({.window = hwnd, .rect = {200, 200, 100, 24}});
 
   press_key(form, Qt::Key_Tab);  // the caption button
   press_key(form, Qt::Key_Return);
@@ -237,7 +237,7 @@ namespace {
 // cursor or the cursor leaves the window.
 TEST_F(KitInputTest, ADisabledWindowReportsNoHoverOverEditBoxesOrOnLeaving) {
   kit::EditBox edit;
-  edit.CreateEdit({.window = hwnd, .left = 200, .top = 100, .width = 120, .height = 24});
+  edit.CreateEdit({.window = hwnd, .rect = {200, 100, 120, 24}});
   host.SetHoverHandler(on_hover);
   move_to(form, {300, 250});
   rt::set_window_disabled(form, true);

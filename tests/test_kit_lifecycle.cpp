@@ -32,14 +32,13 @@ TEST_F(KitTest, CreatesGiveNewIdentitiesThatIdentityAnswers) {
   EXPECT_EQ(label.Identity(), 0);
   EXPECT_EQ(label.CreateLabel({.window = hwnd}), 0);  // no host on the window yet
   ASSERT_TRUE(attach(host));
-  const int a = label.CreateLabel({.window = hwnd, .width = 10, .height = 10});
-  const int b = button.CreateButton({.window = hwnd, .width = 10, .height = 10});
+  const int a = label.CreateLabel({.window = hwnd, .rect = {.width = 10, .height = 10}});
+  const int b = button.CreateButton({.window = hwnd, .rect = {.width = 10, .height = 10}});
   EXPECT_GT(a, 0);
   EXPECT_EQ(label.Identity(), a);
   EXPECT_EQ(button.Identity(), b);
   EXPECT_NE(a, b);
-  const int again = label.CreateLabel({.window = hwnd, .left = 50, .top = 50, .width = 10,
-                                       .height = 10});
+  const int again = label.CreateLabel({.window = hwnd, .rect = {50, 50, 10, 10}});
   EXPECT_NE(again, a);
   EXPECT_NE(again, b);
   EXPECT_EQ(label.Identity(), again);
@@ -50,9 +49,9 @@ TEST_F(KitTest, ASecondAttachShowsOnlyTheControlsCreatedSince) {
   kit::ExHost host;
   kit::ExPictureBox kept, dropped;
   ASSERT_TRUE(attach(host));
-  kept.CreatePictureBox({.window = hwnd, .left = 10, .top = 40, .width = 40, .height = 40,
+  kept.CreatePictureBox({.window = hwnd, .rect = {10, 40, 40, 40},
                          .picture = png(2, 2, Qt::red)});
-  dropped.CreatePictureBox({.window = hwnd, .left = 100, .top = 40, .width = 40, .height = 40,
+  dropped.CreatePictureBox({.window = hwnd, .rect = {100, 40, 40, 40},
                             .picture = png(2, 2, Qt::green)});
   const int kept_first = kept.Identity();
   const int first_window = hwnd;
@@ -68,7 +67,7 @@ TEST_F(KitTest, ASecondAttachShowsOnlyTheControlsCreatedSince) {
   ASSERT_NE(hwnd, first_window);
   ASSERT_TRUE(attach(host));
   EXPECT_EQ(host.window(), hwnd);
-  kept.CreatePictureBox({.window = hwnd, .left = 10, .top = 40, .width = 40, .height = 40,
+  kept.CreatePictureBox({.window = hwnd, .rect = {10, 40, 40, 40},
                          .picture = png(2, 2, Qt::red)});
   EXPECT_NE(kept.Identity(), kept_first);
   const QImage image = grab_window(form);
@@ -88,9 +87,9 @@ TEST_F(KitTest, ShowAnimatedReturnsWhenItsAnimationHasEnded) {
     QElapsedTimer timer;
     timer.start();
     if (duration == 200)
-      host.ShowAnimated(7);
+      host.ShowAnimated(kit::Animation::kZoom);
     else
-      host.ShowAnimated(7, duration);
+      host.ShowAnimated(kit::Animation::kZoom, duration);
     EXPECT_GE(timer.elapsed(), duration);
     EXPECT_LT(timer.elapsed(), duration + 5000);  // only catches a hang
     EXPECT_TRUE(rt::window_visible(form));
@@ -105,14 +104,14 @@ TEST_F(KitTest, InputDuringTheShowAnimationRunsNoRoutine) {
   rt::set_window_visible(form, false);
   ASSERT_TRUE(attach(host));
   kit::ExButton button;
-  button.CreateButton({.window = hwnd, .left = 10, .top = 40, .width = 100, .height = 30,
+  button.CreateButton({.window = hwnd, .rect = {10, 40, 100, 30},
                        .text = "b"});
   bool clicked_during = true;
   QTimer::singleShot(60, [&] {
     test_support::click_at(form, QPoint(60, 55));
     clicked_during = !clicks().empty();
   });
-  host.ShowAnimated(7);
+  host.ShowAnimated(kit::Animation::kZoom);
   EXPECT_FALSE(clicked_during);
   test_support::click_at(form, QPoint(60, 55));
   ASSERT_EQ(clicks().size(), 1u);
@@ -124,14 +123,14 @@ TEST_F(KitTest, EditorsHideDuringTheShowAnimation) {
   rt::set_window_visible(form, false);
   ASSERT_TRUE(attach(host));
   kit::EditBox edit;
-  edit.CreateEdit({.window = hwnd, .left = 10, .top = 40, .width = 100, .height = 60,
-                   .text = "a\r\nb", .multi_line = 1});
+  edit.CreateEdit({.window = hwnd, .rect = {10, 40, 100, 60}, .text = "a\r\nb",
+                   .multi_line = true});
   auto* editor = test_support::widget_of(form)->findChild<QPlainTextEdit*>();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   bool hidden_meanwhile = false;
   QTimer::singleShot(50, [&] { hidden_meanwhile = !editor->isVisible(); });
-  host.ShowAnimated(7);
+  host.ShowAnimated(kit::Animation::kZoom);
   EXPECT_TRUE(hidden_meanwhile);
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->geometry(), QRect(10, 40, 100, 60));
@@ -153,8 +152,8 @@ void note_closing() {
 }
 
 TEST_F(KitTest, TheCloseAnimationPlaysThenTheWindowHidesThenTheClosingRoutineRuns) {
-  for (int kind : {2, 7}) {
-    SCOPED_TRACE(kind);
+  for (kit::Animation kind : {kit::Animation::kSwell, kit::Animation::kZoom}) {
+    SCOPED_TRACE(int(kind));
     TearDown();
     form.on_closing = note_closing;
     g_form = &form;

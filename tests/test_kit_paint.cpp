@@ -12,6 +12,8 @@ namespace {
 const QColor kBlack(0, 0, 0), kGrey(100, 100, 100), kRed(255, 0, 0), kBlue(0, 0, 255),
     kGreen(0, 255, 0);
 
+kit::Rect rect_of(const QRect& r) { return {r.left(), r.top(), r.width(), r.height()}; }
+
 class KitPaintTest : public KitTest {
  protected:
   void SetUp() override {
@@ -23,8 +25,8 @@ class KitPaintTest : public KitTest {
 
 TEST_F(KitPaintTest, BorderStyle3IsAOnePixelGreyFrameOnTheEdges) {
   kit::ExPictureBox box;
-  box.CreatePictureBox({.window = hwnd, .left = 20, .top = 50, .width = 60, .height = 40,
-                        .border_style = 3});
+  box.CreatePictureBox(
+      {.window = hwnd, .rect = {20, 50, 60, 40}, .border_style = kit::BorderStyle::kFrame});
   const QImage image = grab_window(form);
   for (QPoint p : {QPoint(20, 50), QPoint(79, 50), QPoint(20, 89), QPoint(79, 89), QPoint(50, 50),
                    QPoint(20, 70), QPoint(79, 70), QPoint(50, 89)})
@@ -39,12 +41,13 @@ TEST_F(KitPaintTest, DrawModesStretchOrShowNaturalSizeCutAtTheEdges) {
   // 200 x 200, larger than its box.
   const kit::Bytes large = two_tone_png(200, 200, kRed, kBlue);
   kit::ExPictureBox stretched, natural, cut;
-  stretched.CreatePictureBox({.window = hwnd, .left = 10, .top = 40, .width = 80, .height = 40,
-                              .picture = small, .draw_mode = 1});
-  natural.CreatePictureBox({.window = hwnd, .left = 110, .top = 40, .width = 80, .height = 40,
-                            .picture = small, .draw_mode = 3});
-  cut.CreatePictureBox({.window = hwnd, .left = 210, .top = 40, .width = 80, .height = 40,
-                        .picture = large, .draw_mode = 3, .border_style = 3});
+  stretched.CreatePictureBox({.window = hwnd, .rect = {10, 40, 80, 40}, .picture = small,
+                              .draw_mode = kit::DrawMode::kStretched});
+  natural.CreatePictureBox({.window = hwnd, .rect = {110, 40, 80, 40}, .picture = small,
+                            .draw_mode = kit::DrawMode::kNatural});
+  cut.CreatePictureBox({.window = hwnd, .rect = {210, 40, 80, 40}, .picture = large,
+                        .draw_mode = kit::DrawMode::kNatural,
+                        .border_style = kit::BorderStyle::kFrame});
   const QImage image = grab_window(form);
   struct Case {
     QPoint at;
@@ -66,8 +69,7 @@ TEST_F(KitPaintTest, EmptyOrUndecodablePicturesDrawNothing) {
   const kit::Bytes cases[] = {"", "not a picture at all", truncated,
                               kit::Bytes("\x89PNG\r\n\x1a\n", 8)};
   kit::ExPictureBox box;
-  box.CreatePictureBox({.window = hwnd, .left = 10, .top = 40, .width = 50, .height = 50,
-                        .picture = good});
+  box.CreatePictureBox({.window = hwnd, .rect = {10, 40, 50, 50}, .picture = good});
   ASSERT_EQ(pixel({30, 60}), kRed);
   for (const kit::Bytes& bytes : cases) {
     box.Picture(bytes);
@@ -117,12 +119,12 @@ TEST_F(KitPaintTest, Effect3GlowsInTheAutomaticColourBehindTheText) {
   // Dark text on black shows only through its light glow; without the effect nothing shows.
   kit::ExLabel glowing, plain;
   const QRect a(10, 40, 150, 30), b(10, 90, 150, 30);
-  glowing.CreateLabel({.window = hwnd, .left = a.left(), .top = a.top(), .width = a.width(),
-                       .height = a.height(), .text = "Glow", .text_colour = 0xD2000000,
-                       .font = {.size = 20}, .text_effect = 3});
-  plain.CreateLabel({.window = hwnd, .left = b.left(), .top = b.top(), .width = b.width(),
-                     .height = b.height(), .text = "Glow", .text_colour = 0xD2000000,
-                     .font = {.size = 20}, .text_effect = 0});
+  glowing.CreateLabel({.window = hwnd, .rect = rect_of(a), .text = "Glow",
+                       .text_colour = 0xD2000000, .font = {.size = 20},
+                       .text_effect = kit::TextEffect::kGlow});
+  plain.CreateLabel({.window = hwnd, .rect = rect_of(b), .text = "Glow",
+                     .text_colour = 0xD2000000, .font = {.size = 20},
+                     .text_effect = kit::TextEffect::kNone});
   const QImage image = grab_window(form);
   const Ink glow = ink_in(image, a, kBlack);
   EXPECT_GT(glow.count, 20);
@@ -140,9 +142,9 @@ TEST_F(KitPaintTest, LightTextGlowsDarkOnALightBackground) {
   kit::ExButton button;  // the face is drawn too: compare with a button without the effect
   kit::ExLabel label;
   const QRect r(10, 40, 150, 30);
-  label.CreateLabel({.window = hwnd, .left = r.left(), .top = r.top(), .width = r.width(),
-                     .height = r.height(), .text = "Glow", .text_colour = 0xDEFFFFFF,
-                     .font = {.size = 20}, .text_effect = 3});
+  label.CreateLabel({.window = hwnd, .rect = rect_of(r), .text = "Glow",
+                     .text_colour = 0xDEFFFFFF, .font = {.size = 20},
+                     .text_effect = kit::TextEffect::kGlow});
   const Ink glow = ink_in(grab_window(form), r, QColor(255, 255, 255));
   EXPECT_GT(glow.count, 20);
   EXPECT_TRUE(glow.neutral);
@@ -152,16 +154,20 @@ TEST_F(KitPaintTest, LightTextGlowsDarkOnALightBackground) {
 
 TEST_F(KitPaintTest, LabelAlignmentAndWrapping) {
   struct Case {
-    int alignment, wrapping;
-  } cases[] = {{0, 0}, {1, 0}, {1, 1}};
+    kit::Alignment alignment;
+    bool wrapping;
+  } cases[] = {{kit::Alignment::kLeft, false},
+               {kit::Alignment::kCentred, false},
+               {kit::Alignment::kCentred, true}};
   const char* text = "words words words words words";
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "alignment " << c.alignment << " wrapping " << c.wrapping);
+    SCOPED_TRACE(testing::Message() << "alignment " << int(c.alignment) << " wrapping "
+                                    << c.wrapping);
     kit::ExLabel label;
     const QRect r(10, 40, 120, 100);
-    label.CreateLabel({.window = hwnd, .left = r.left(), .top = r.top(), .width = r.width(),
-                       .height = r.height(), .text = text, .text_colour = 0xFFFFFFFF,
-                       .alignment = c.alignment, .wrapping = c.wrapping});
+    label.CreateLabel({.window = hwnd, .rect = rect_of(r), .text = text,
+                       .text_colour = 0xFFFFFFFF, .alignment = c.alignment,
+                       .wrapping = c.wrapping});
     const QImage image = grab_window(form);
     int left = r.right(), right = r.left(), top = r.bottom(), bottom = r.top();
     for (int y = r.top(); y <= r.bottom(); ++y)
@@ -180,7 +186,7 @@ TEST_F(KitPaintTest, LabelAlignmentAndWrapping) {
       EXPECT_LT(line, 16);  // one line of a 12-pixel font, vertically centred
       EXPECT_NEAR((top + bottom) / 2.0, r.center().y(), 4);
     }
-    if (c.alignment == 0) {
+    if (c.alignment == kit::Alignment::kLeft) {
       EXPECT_LT(left - r.left(), 3);
     } else if (!c.wrapping) {
       EXPECT_NEAR(left - r.left(), r.right() - right, 3);
@@ -238,7 +244,7 @@ TEST_F(KitPaintTest, TextButtonCornersFollowTheHostsRoundnessUnlessGiven) {
     kit::ExHost h;
     ASSERT_TRUE(attach(h, {.title_flags = 0, .corner_roundness = c.host_roundness}));
     kit::ExButton button;
-    button.CreateButton({.window = hwnd, .left = 50, .top = 50, .width = 80, .height = 30,
+    button.CreateButton({.window = hwnd, .rect = {50, 50, 80, 30},
                          .corner_radius = c.radius});
     const QImage image = grab_window(form);
     EXPECT_EQ(image.pixelColor(50, 50) != kBlack, c.square)
@@ -248,7 +254,7 @@ TEST_F(KitPaintTest, TextButtonCornersFollowTheHostsRoundnessUnlessGiven) {
 }
 
 TEST_F(KitPaintTest, PictureButtonShowsItsStatePictures) {
-  for (int animated : {0, 1}) {
+  for (bool animated : {false, true}) {
     SCOPED_TRACE(animated ? "animated" : "switched");
     TearDown();
     KitTest::SetUp();

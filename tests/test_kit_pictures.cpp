@@ -76,13 +76,15 @@ TEST(KitPictures, WhatIsKeptDrawsAsTheWholePictureDidInEveryMode) {
                                           << box.height() << ", kind " << int(kind) << ", mode "
                                           << mode);
           const bool button = kind == kit::Kind::PictureButton;
-          const int draw_mode = button ? kit::button_draw_mode(mode) : mode;
+          const kit::DrawMode draw_mode =
+              button ? kit::button_draw_mode(mode) : kit::DrawMode(mode);
           const kit::ShownPicture whole{kit::decode_picture(picture.bytes), {}};
           const kit::ShownPicture fitted = kit::fit_picture(picture.bytes, box, draw_mode);
           ASSERT_FALSE(whole.image.isNull());
           EXPECT_LE(fitted.image.width(), box.width());
           EXPECT_LE(fitted.image.height(), box.height());
-          kit::ControlSnapshot before{.kind = kind, .rect = box, .draw_mode = mode, .picture_mode = mode};
+          kit::ControlSnapshot before{
+              .kind = kind, .rect = box, .draw_mode = kit::DrawMode(mode), .picture_mode = mode};
           kit::ControlSnapshot after = before;
           before.picture = before.normal = before.hover = before.pressed = whole;
           after.picture = after.normal = after.hover = after.pressed = fitted;
@@ -109,10 +111,10 @@ TEST_F(KitPictureStorage, HugeCanvasesKeepNoMoreThanTheirBox) {
     SCOPED_TRACE(c.name);
     EXPECT_LT(c.bytes.size(), size_t(16 << 10));  // tiny on the wire
     kit::ExPictureBox thumbnail, preview;
-    thumbnail.CreatePictureBox({.window = hwnd, .left = 10, .top = 40, .width = 96, .height = 72,
-                                .picture = c.bytes, .draw_mode = 1});
-    preview.CreatePictureBox({.window = hwnd, .left = 120, .top = 40, .width = 260, .height = 200,
-                              .draw_mode = 3});
+    thumbnail.CreatePictureBox({.window = hwnd, .rect = {10, 40, 96, 72}, .picture = c.bytes,
+                                .draw_mode = kit::DrawMode::kStretched});
+    preview.CreatePictureBox(
+        {.window = hwnd, .rect = {120, 40, 260, 200}, .draw_mode = kit::DrawMode::kNatural});
     preview.Picture(c.bytes);  // set later: the same rule
     kit::ExPictureButton button;
     button.CreateButton(hwnd, 10, 150, 40, 30);
@@ -130,7 +132,7 @@ TEST_F(KitPictureStorage, APictureSetDuringAnotherDecodeWaitsAndTheLastOneWins) 
   // Stretching a large one-bit picture takes long enough to set another one meanwhile.
   const kit::Bytes slow = test_support::one_bit_png(), quick = png(8, 8, QColor(255, 0, 0));
   kit::ExPictureBox box;
-  box.CreatePictureBox({.window = hwnd, .left = 10, .top = 40, .width = 50, .height = 50});
+  box.CreatePictureBox({.window = hwnd, .rect = {10, 40, 50, 50}});
   kit::ControlImpl* impl = box.impl();
   std::thread earlier([&] { box.Picture(slow); });
   ASSERT_TRUE(test_support::wait_until([&] {

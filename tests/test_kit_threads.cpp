@@ -47,11 +47,13 @@ TEST_F(KitTest, AWorkerSetterRepaintsTheAreaItsControlDrawsAndNothingElse) {
   kit::ExLabel label;
   kit::ExButton button;
   kit::ExPictureBox picture;
-  label.CreateLabel({.window = hwnd, .left = 20, .top = 60, .width = 100, .height = 20,
-                     .text = "a", .text_colour = 0xFF000000, .text_effect = 3});
-  button.CreateButton({.window = hwnd, .left = 200, .top = 200, .width = 80, .height = 24,
-                       .text = "b"});
-  picture.CreatePictureBox({.window = hwnd, .left = 300, .top = 60, .width = 40, .height = 40});
+  label.CreateLabel({.window = hwnd,
+                     .rect = {20, 60, 100, 20},
+                     .text = "a",
+                     .text_colour = 0xFF000000,
+                     .text_effect = kit::TextEffect::kGlow});
+  button.CreateButton({.window = hwnd, .rect = {200, 200, 80, 24}, .text = "b"});
+  picture.CreatePictureBox({.window = hwnd, .rect = {300, 60, 40, 40}});
   const QRect label_glow(16, 56, 108, 28);  // the glow reaches 4 pixels beyond the label
   const QRect button_face(200, 200, 80, 25);  // a pressed button's text moves a pixel down
   const QRect picture_box(300, 60, 40, 40);
@@ -86,10 +88,10 @@ TEST_F(KitTest, WorkerSettersAndCreatesLandWhileTheWindowRepaints) {
   kit::ExButton button;
   kit::ExPictureBox preview;
   kit::EditBox address;
-  label.CreateLabel({.window = hwnd, .left = 10, .top = 40, .width = 200, .height = 20});
-  button.CreateButton({.window = hwnd, .left = 10, .top = 70, .width = 80, .height = 24});
-  preview.CreatePictureBox({.window = hwnd, .left = 220, .top = 40, .width = 60, .height = 60});
-  address.CreateEdit({.window = hwnd, .left = 10, .top = 260, .width = 300, .height = 24});
+  label.CreateLabel({.window = hwnd, .rect = {10, 40, 200, 20}});
+  button.CreateButton({.window = hwnd, .rect = {10, 70, 80, 24}});
+  preview.CreatePictureBox({.window = hwnd, .rect = {220, 40, 60, 60}});
+  address.CreateEdit({.window = hwnd, .rect = {10, 260, 300, 24}});
   const kit::Bytes red = png(4, 4, Qt::red), blue = png(4, 4, Qt::blue);
 
   constexpr int kRounds = 60;
@@ -105,8 +107,8 @@ TEST_F(KitTest, WorkerSettersAndCreatesLandWhileTheWindowRepaints) {
       preview.Picture(i % 2 ? red : blue);
       address.EditText(rt::from_utf8("下载地址:") + rt::int_to_text(i));
       kit::ExPictureBox& t = thumbnails[i % 11];
-      t.CreatePictureBox({.window = hwnd, .left = 10 + (i % 11) * 30, .top = 200, .width = 25,
-                          .height = 25, .picture = red});
+      t.CreatePictureBox({.window = hwnd, .rect = {10 + (i % 11) * 30, 200, 25, 25},
+                          .picture = red});
       if (i >= kRounds - 11) thumbnail_ids.push_back(t.Identity());
       rt::process_events();
     }
@@ -143,7 +145,7 @@ TEST_F(KitTest, EditTextFromAWorkerWaitsForTheWindowsThread) {
   kit::ExHost host;
   ASSERT_TRUE(attach(host));
   kit::EditBox box;
-  box.CreateEdit({.window = hwnd, .left = 10, .top = 40, .width = 200, .height = 24,
+  box.CreateEdit({.window = hwnd, .rect = {10, 40, 200, 24},
                   .text = rt::from_utf8("下载地址:")});
   auto* editor = test_support::widget_of(form)->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
@@ -170,8 +172,8 @@ TEST_F(KitTest, AWorkerCreatingAnEditBoxGetsARealEditor) {
   kit::EditBox box;
   std::atomic<int> id{0};
   std::thread worker([&] {
-    id = box.CreateEdit({.window = hwnd, .left = 10, .top = 40, .width = 200, .height = 24,
-                         .text = "x", .border_style = 3});
+    id = box.CreateEdit({.window = hwnd, .rect = {10, 40, 200, 24}, .text = "x",
+                         .border_style = kit::BorderStyle::kFrame});
   });
   EXPECT_TRUE(wait_until([&] { return id.load() != 0; }));
   worker.join();

@@ -32,10 +32,10 @@ inline void expect_bytes(const kit::Bytes& actual, const kit::Bytes& expected, c
 template <typename Options>
 void expect_place(const Options& a, const Options& e) {
   EXPECT_EQ(a.window, e.window);
-  EXPECT_EQ(a.left, e.left);
-  EXPECT_EQ(a.top, e.top);
-  EXPECT_EQ(a.width, e.width);
-  EXPECT_EQ(a.height, e.height);
+  EXPECT_EQ(a.rect.left, e.rect.left);
+  EXPECT_EQ(a.rect.top, e.rect.top);
+  EXPECT_EQ(a.rect.width, e.rect.width);
+  EXPECT_EQ(a.rect.height, e.rect.height);
   EXPECT_EQ(a.visible, e.visible);
 }
 
@@ -65,9 +65,9 @@ inline void expect_same(const kit::HostSettings& a, const kit::HostSettings& e) 
 }
 
 inline void expect_same(const kit::HostAnimations& a, const kit::HostAnimations& e) {
-  EXPECT_EQ(a.show_kind, e.show_kind);
+  EXPECT_EQ(int(a.show_kind), int(e.show_kind));
   EXPECT_EQ(a.show_duration_ms, e.show_duration_ms);
-  EXPECT_EQ(a.close_kind, e.close_kind);
+  EXPECT_EQ(int(a.close_kind), int(e.close_kind));
 }
 
 // A control as every row expects it: created, of its type, visible and enabled.
@@ -82,8 +82,8 @@ inline void expect_same(const kit::PictureBoxOptions& a, const kit::PictureBoxOp
                         bool with_picture = true) {
   expect_place(a, e);
   if (with_picture) expect_bytes(a.picture, e.picture, "picture");
-  EXPECT_EQ(a.draw_mode, e.draw_mode);
-  EXPECT_EQ(a.border_style, e.border_style);
+  EXPECT_EQ(int(a.draw_mode), int(e.draw_mode));
+  EXPECT_EQ(int(a.border_style), int(e.border_style));
   EXPECT_EQ(hex(a.background_colour), hex(e.background_colour));
   EXPECT_EQ(a.animate, e.animate);
 }
@@ -93,7 +93,7 @@ inline void expect_same(const kit::ButtonOptions& a, const kit::ButtonOptions& e
   EXPECT_EQ(utf8(a.text), utf8(e.text));
   EXPECT_EQ(hex(a.text_colour), hex(e.text_colour));
   expect_font(a.font, e.font);
-  EXPECT_EQ(a.text_effect, e.text_effect);
+  EXPECT_EQ(int(a.text_effect), int(e.text_effect));
   EXPECT_EQ(hex(a.effect_colour), hex(e.effect_colour));
   EXPECT_EQ(a.corner_radius, e.corner_radius);
 }
@@ -103,11 +103,11 @@ inline void expect_same(const kit::LabelOptions& a, const kit::LabelOptions& e) 
   EXPECT_EQ(utf8(a.text), utf8(e.text));
   EXPECT_EQ(hex(a.text_colour), hex(e.text_colour));
   expect_font(a.font, e.font);
-  EXPECT_EQ(a.text_effect, e.text_effect);
+  EXPECT_EQ(int(a.text_effect), int(e.text_effect));
   EXPECT_EQ(hex(a.effect_colour), hex(e.effect_colour));
-  EXPECT_EQ(a.alignment, e.alignment);
+  EXPECT_EQ(int(a.alignment), int(e.alignment));
   EXPECT_EQ(a.wrapping, e.wrapping);
-  EXPECT_EQ(a.border_style, e.border_style);
+  EXPECT_EQ(int(a.border_style), int(e.border_style));
 }
 
 inline void expect_same(const kit::EditOptions& a, const kit::EditOptions& e) {
@@ -120,7 +120,7 @@ inline void expect_same(const kit::EditOptions& a, const kit::EditOptions& e) {
   EXPECT_EQ(a.input_mode, e.input_mode);
   EXPECT_EQ(utf8(a.mask_char), utf8(e.mask_char));
   EXPECT_EQ(a.scroll_bars, e.scroll_bars);
-  EXPECT_EQ(a.border_style, e.border_style);
+  EXPECT_EQ(int(a.border_style), int(e.border_style));
 }
 
 }  // namespace kit_tables
