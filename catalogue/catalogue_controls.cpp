@@ -69,10 +69,7 @@ void create_listing_button(kit::ExPictureButton& button, std::string_view name, 
   button.PressedPicture(res::builtin_button_picture(pressed));
 }
 
-}  // namespace
-
-void build_catalogue_controls() {
-  catalogue_hwnd = rt::get_window_handle(catalogue_window);
+void attach_catalogue_host() {
   const int title_flags = kit::kTitleIcon | kit::kTitleText | kit::kTitleClose |
                           kit::kTitleExtraButton | kit::kTitleMinimise;
   catalogue_host->Attach({.window = catalogue_hwnd,
@@ -84,6 +81,39 @@ void build_catalogue_controls() {
                           .animated_states = true,
                           .resizable = false,
                           .blur_behind = true});
+}
+
+// The sheet counter and the page counter.
+void create_counter_labels() {
+  sheet_label->CreateLabel({.window = catalogue_hwnd,
+                            .rect = placeholder("标签_当前张数"),
+                            .text = txt::sheet_label_initial,
+                            .text_colour = kit::ToArgb(0xFFFFFF, 0xDE),
+                            .text_effect = TextEffect::kGlow,
+                            .effect_colour = kit::ToArgb(0x00FF00, 0xDE),
+                            .alignment = Alignment::kCentred});
+  page_label->CreateLabel({.window = catalogue_hwnd,
+                           .rect = placeholder("标签_当前页码"),
+                           .text = txt::page_label_initial,
+                           .text_colour = kit::ToArgb(0xFFFFFF, 0xDE),
+                           .text_effect = TextEffect::kGlow});
+}
+
+void create_page_box() {
+  page_box->CreateEdit({.window = catalogue_hwnd,
+                        .rect = placeholder("编辑框_当前页码"),
+                        .text = txt::page_box_initial,
+                        .multi_line = false,
+                        .input_mode = 0,
+                        .border_style = BorderStyle::kFrame,
+                        .visible = true});
+}
+
+}  // namespace
+
+void build_catalogue_controls() {
+  catalogue_hwnd = rt::get_window_handle(catalogue_window);
+  attach_catalogue_host();
 
   static const char* const kPictureNames[] = {"", "图片框1", "图片框2", "图片框3", "图片框4",
                                               "图片框5"};
@@ -97,18 +127,7 @@ void build_catalogue_controls() {
   create_command_button(*next_sheet_button, "按钮_下一张", txt::next_sheet);
   create_command_button(*jump_button, "按钮_跳转", txt::jump);
 
-  sheet_label->CreateLabel({.window = catalogue_hwnd,
-                            .rect = placeholder("标签_当前张数"),
-                            .text = txt::sheet_label_initial,
-                            .text_colour = kit::ToArgb(0xFFFFFF, 0xDE),
-                            .text_effect = TextEffect::kGlow,
-                            .effect_colour = kit::ToArgb(0x00FF00, 0xDE),
-                            .alignment = Alignment::kCentred});
-  page_label->CreateLabel({.window = catalogue_hwnd,
-                           .rect = placeholder("标签_当前页码"),
-                           .text = txt::page_label_initial,
-                           .text_colour = kit::ToArgb(0xFFFFFF, 0xDE),
-                           .text_effect = TextEffect::kGlow});
+  create_counter_labels();
   create_listing_label(*newest_listing_label, "标签_新品推荐", txt::newest_label);
   create_listing_label(*popular_listing_label, "标签_热门排行", txt::popular_label);
   create_listing_label(*front_listing_label, "标签_首页", txt::front_label);
@@ -117,13 +136,7 @@ void build_catalogue_controls() {
   create_listing_button(*popular_listing_button, "图形按钮_热门排行", 4, 5, 6);
   create_listing_button(*newest_listing_button, "图形按钮_新品推荐", 6, 7, 8);
 
-  page_box->CreateEdit({.window = catalogue_hwnd,
-                        .rect = placeholder("编辑框_当前页码"),
-                        .text = txt::page_box_initial,
-                        .multi_line = false,
-                        .input_mode = 0,
-                        .border_style = BorderStyle::kFrame,
-                        .visible = true});
+  create_page_box();
 
   catalogue_host->SetClickHandler(catalogue_click_adapter);
   catalogue_host->ShowAnimated(kit::Animation::kZoom);

@@ -111,17 +111,7 @@ httplib::Server::HandlerResponse screen(const httplib::Request& req, httplib::Re
   return httplib::Server::HandlerResponse::Unhandled;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  if (std::optional<int> status = parse(argc, argv, options)) return *status;
-
-  // Pictures are drawn with Qt; the store never shows a window.
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-
-  // Signals are taken by one thread, which stops the server; the others never see them.
+sigset_t block_stop_signals() {
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGINT);
@@ -129,9 +119,11 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  return stop_signals;
+}
 
-  demo::Store store(options.port);
-  httplib::Server server;
+// Limits, the request screen, the log and the one route.
+void set_up(httplib::Server& server, demo::Store& store, const Options& options) {
   server.set_keep_alive_timeout(1);  // so stopping does not wait long for idle clients
   server.set_keep_alive_max_count(1000);
   server.set_read_timeout(5);
@@ -153,6 +145,24 @@ int main(int argc, char** argv) {
     for (auto& [name, value] : reply.headers) res.set_header(name, value);
     res.set_content(std::move(reply.body), reply.content_type);
   });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (std::optional<int> status = parse(argc, argv, options)) return *status;
+
+  // Pictures are drawn with Qt; the store never shows a window.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+
+  // Signals are taken by one thread, which stops the server; the others never see them.
+  const sigset_t stop_signals = block_stop_signals();
+
+  demo::Store store(options.port);
+  httplib::Server server;
+  set_up(server, store, options);
 
   if (!server.bind_to_port("127.0.0.1", options.port)) {
     std::fprintf(stderr, "demo-store: cannot listen on 127.0.0.1:%d\n", options.port);
