@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "runtime/curl_url.h"
 #include "runtime/fetch_limits.h"
 
 namespace rt::fetch_internal {
@@ -79,17 +79,9 @@ bool needs_encoding(unsigned char c) {
 
 // libcurl's own reading of the address must name the same scheme and host as ours.
 bool curl_agrees(const std::string& address, const std::string& scheme, const std::string& host) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK)
-    return false;
-  auto part = [&](CURLUPart which) {
-    char* value = nullptr;
-    if (curl_url_get(url.get(), which, &value, 0) != CURLUE_OK || !value) return std::string();
-    std::string text = lower(value);
-    curl_free(value);
-    return text;
-  };
-  return part(CURLUPART_SCHEME) == scheme && part(CURLUPART_HOST) == host;
+  const CurlUrl url(address, 0);
+  return url.ok() && lower(url.part(CURLUPART_SCHEME).value_or("")) == scheme &&
+         lower(url.part(CURLUPART_HOST).value_or("")) == host;
 }
 
 }  // namespace

@@ -14,20 +14,13 @@
 #include <mutex>
 #include <optional>
 
+#include "runtime/curl_url.h"
 #include "runtime/fetch_limits.h"
 
 namespace rt::fetch_internal {
 namespace {
 
 using net_zone::Zone;
-
-std::string curl_part(CURLU* url, CURLUPart which, unsigned flags) {
-  char* value = nullptr;
-  if (curl_url_get(url, which, &value, flags) != CURLUE_OK || !value) return {};
-  std::string text(value);
-  curl_free(value);
-  return text;
-}
 
 // The proxies libcurl may take from the environment (a superset: it reads some of these
 // only for one scheme).
@@ -127,18 +120,16 @@ std::vector<Endpoint> resolve(const std::string& host, unsigned port, bool numer
 }
 
 bool read_url_host(const std::string& url, bool default_port, UrlHost& out) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(),
-                              CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-    return false;
-  out.scheme = curl_part(parsed.get(), CURLUPART_SCHEME, 0);
-  out.host = curl_part(parsed.get(), CURLUPART_HOST, 0);
+  const CurlUrl parsed(url, CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
+  if (!parsed.ok()) return false;
+  out.scheme = parsed.part(CURLUPART_SCHEME).value_or("");
+  out.host = parsed.part(CURLUPART_HOST).value_or("");
   if (out.host.size() > 1 && out.host.front() == '[') {
     out.host = out.host.substr(1, out.host.find_first_of("]%") - 1);
   }
   for (char& c : out.host) c = char(std::tolower(static_cast<unsigned char>(c)));
   const std::string port =
-      curl_part(parsed.get(), CURLUPART_PORT, default_port ? CURLU_DEFAULT_PORT : 0);
+      parsed.part(CURLUPART_PORT, default_port ? CURLU_DEFAULT_PORT : 0).value_or("");
   out.port = port.empty() ? 0 : unsigned(std::strtoul(port.c_str(), nullptr, 10));
   return !out.host.empty();
 }

@@ -1,10 +1,9 @@
 #include "shared/store_link.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <memory>
 #include <string>
+
+#include "runtime/curl_url.h"
 
 namespace {
 
@@ -17,24 +16,15 @@ struct Origin {
 
 Origin origin_of(const std::string& address) {
   Origin origin;
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
   // Blanks stand in a link as the page has them; libcurl refuses them unless told.
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_ALLOW_SPACE) !=
-                  CURLUE_OK)
-    return origin;
-  const auto part = [&](CURLUPart which, unsigned flags, std::string& out) {
-    char* value = nullptr;
-    const bool present = curl_url_get(url.get(), which, &value, flags) == CURLUE_OK && value;
-    if (present) out = value;
-    curl_free(value);
-    return present;
-  };
-  std::string login;
-  origin.has_login = part(CURLUPART_USER, 0, login) || part(CURLUPART_PASSWORD, 0, login) ||
-                     part(CURLUPART_OPTIONS, 0, login);
-  origin.readable = part(CURLUPART_SCHEME, 0, origin.scheme) &&
-                    part(CURLUPART_HOST, 0, origin.host) &&
-                    part(CURLUPART_PORT, CURLU_DEFAULT_PORT, origin.port);
+  const rt::CurlUrl url(address, CURLU_ALLOW_SPACE);
+  if (!url.ok()) return origin;
+  origin.has_login = url.part(CURLUPART_USER) || url.part(CURLUPART_PASSWORD) ||
+                     url.part(CURLUPART_OPTIONS);
+  const auto scheme = url.part(CURLUPART_SCHEME), host = url.part(CURLUPART_HOST),
+             port = url.part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  origin.readable = scheme && host && port;
+  if (origin.readable) origin.scheme = *scheme, origin.host = *host, origin.port = *port;
   return origin;
 }
 
