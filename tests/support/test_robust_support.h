@@ -14,6 +14,7 @@
 #include "kit/control_impl.h"
 #include "kit/kit.h"
 #include "runtime/fetch_limits.h"
+#include "tests/support/canvas_pictures.h"
 #include "tests/support/store_fixture.h"
 
 namespace robust_test {
@@ -118,16 +119,7 @@ inline std::string png_bomb(quint32 side = 30000) {
 }
 
 // A GIF of one pixel on a 65535 by 65535 canvas.
-inline std::string gif_bomb() {
-  std::string gif = "GIF89a";
-  gif += std::string("\xFF\xFF\xFF\xFF", 4);  // logical screen 65535 x 65535
-  gif += std::string("\x80\x00\x00", 3);      // global colour table of 2 entries
-  gif += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
-  gif += std::string("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);  // one 1x1 image
-  gif += std::string("\x02\x02\x44\x01\x00", 5);                      // its LZW data
-  gif += ";";
-  return gif;
-}
+inline std::string gif_bomb() { return test_support::canvas_gif(65535); }
 
 // Whether the picture box holds a decoded picture (so draws one).
 inline bool draws_picture(const kit::ExPictureBox& box) {
